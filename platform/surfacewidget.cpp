@@ -1,0 +1,176 @@
+#include "surfacewidget.h"
+
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QResizeEvent>
+
+#include <cmath>
+
+namespace zappomat {
+
+namespace {
+
+QColor ToQColor(Rgb rgb)
+{
+    return QColor::fromRgb(0xFF000000u | rgb);
+}
+
+// A unit's size in pixels that makes `extent` pixels measure `units`. An
+// empty axis keeps a finite unit so that reading it back gives 0, not NaN.
+double PixelsPerUnit(int extent, float units, double current)
+{
+    if (!(units > 0) || !std::isfinite(units))
+        return current;
+    return std::max(extent, 1) / static_cast<double>(units);
+}
+
+} // namespace
+
+std::int16_t ButtonCode(Qt::MouseButton button)
+{
+    return static_cast<std::int16_t>(button);
+}
+
+SurfaceWidget::SurfaceWidget(QWidget *parent) : QWidget(parent)
+{
+    // The backing image covers every pixel: no background erase needed.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+float SurfaceWidget::SurfaceWidth() const
+{
+    return static_cast<float>(PixelsToUnitsX(width()));
+}
+
+float SurfaceWidget::SurfaceHeight() const
+{
+    return static_cast<float>(PixelsToUnitsY(height()));
+}
+
+void SurfaceWidget::SetSurfaceWidth(float units)
+{
+    pixelsPerUnitX = PixelsPerUnit(width(), units, pixelsPerUnitX);
+}
+
+void SurfaceWidget::SetSurfaceHeight(float units)
+{
+    pixelsPerUnitY = PixelsPerUnit(height(), units, pixelsPerUnitY);
+}
+
+int SurfaceWidget::WindowWidth() const
+{
+    return static_cast<int>(window()->frameGeometry().width() * TwipsPerPixel);
+}
+
+int SurfaceWidget::WindowHeight() const
+{
+    return static_cast<int>(window()->frameGeometry().height() * TwipsPerPixel);
+}
+
+void SurfaceWidget::SetBackgroundColour(Rgb colour)
+{
+    background = colour;
+    QPalette p = palette();
+    p.setColor(QPalette::Window, ToQColor(colour));
+    setPalette(p);
+}
+
+void SurfaceWidget::EnsureImage()
+{
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (image.size() == pixels && image.devicePixelRatio() == ratio)
+        return;
+    QImage resized(pixels, QImage::Format_RGB32);
+    resized.setDevicePixelRatio(ratio);
+    resized.fill(ToQColor(background));
+    if (!image.isNull()) {
+        // Keep what was drawn where it was, in device-independent pixels.
+        QPainter painter(&resized);
+        painter.drawImage(QPointF(0, 0), image);
+    }
+    image = std::move(resized);
+}
+
+void SurfaceWidget::BeginDrawing(QPainter &painter)
+{
+    painter.begin(&image);
+    painter.setCompositionMode(raster == RasterMode::NotCopyPen ? QPainter::RasterOp_NotSource
+                                                                : QPainter::CompositionMode_Source);
+}
+
+void SurfaceWidget::ClearSurface()
+{
+    EnsureImage();
+    image.fill(ToQColor(background));
+    update();
+}
+
+void SurfaceWidget::DrawLine(double x1, double y1, double x2, double y2, Rgb colour)
+{
+    EnsureImage();
+    const QPointF from(UnitsToPixelsX(x1), UnitsToPixelsY(y1));
+    const QPointF to(UnitsToPixelsX(x2), UnitsToPixelsY(y2));
+    QPainter painter;
+    BeginDrawing(painter);
+    // Flat caps: a line is exactly as long as its end points say.
+    painter.setPen(QPen(ToQColor(colour), lineWidth, Qt::SolidLine, Qt::FlatCap));
+    painter.drawLine(from, to);
+    painter.end();
+    const int margin = lineWidth + 1;
+    update(QRectF(from, to).normalized().toAlignedRect().adjusted(-margin, -margin, margin, margin));
+}
+
+void SurfaceWidget::DrawDisc(double cx, double cy, double radius)
+{
+    EnsureImage();
+    const QPointF centre(UnitsToPixelsX(cx), UnitsToPixelsY(cy));
+    // With different units on the two axes the vertical one sizes the
+    // disc, which keeps it within the window's height.
+    const double r = UnitsToPixelsY(radius);
+    QPainter painter;
+    BeginDrawing(painter);
+    painter.setPen(QPen(ToQColor(foreground), lineWidth));
+    painter.setBrush(ToQColor(fill));
+    painter.drawEllipse(centre, r, r);
+    painter.end();
+    const double reach = r + lineWidth + 1;
+    // Synchronous: the disc is on the display when this returns.
+    repaint(QRectF(centre.x() - reach, centre.y() - reach, 2 * reach, 2 * reach).toAlignedRect());
+}
+
+void SurfaceWidget::paintEvent(QPaintEvent *event)
+{
+    EnsureImage();
+    QPainter painter(this);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    const qreal ratio = image.devicePixelRatio();
+    for (const QRect &r : event->region()) {
+        const QRectF source(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio);
+        painter.drawImage(QRectF(r), image, source);
+    }
+}
+
+void SurfaceWidget::resizeEvent(QResizeEvent *)
+{
+    pixelsPerUnitX = 1 / TwipsPerPixel;
+    pixelsPerUnitY = 1 / TwipsPerPixel;
+    EnsureImage();
+    if (OnResize)
+        OnResize();
+}
+
+void SurfaceWidget::mousePressEvent(QMouseEvent *event)
+{
+    if (OnPress)
+        OnPress(ButtonCode(event->button()));
+}
+
+// The second press of a double click is a press like any other.
+void SurfaceWidget::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    mousePressEvent(event);
+}
+
+} // namespace zappomat

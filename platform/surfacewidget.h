@@ -1,0 +1,81 @@
+#pragma once
+
+#include "surface.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+
+namespace zappomat {
+
+inline constexpr double TwipsPerPixel = 15; // at 96 dpi
+
+// The window's drawing surface. Drawings go to a backing image of the
+// window's size at device resolution; painting only copies it, so what was
+// drawn survives covering and resizing.
+//
+// Logical units start as twips on both axes. Writing SurfaceWidth or
+// SurfaceHeight redefines that axis's unit so the client area measures the
+// value written; every resize returns both axes to twips.
+class SurfaceWidget : public QWidget, public Surface {
+public:
+    explicit SurfaceWidget(QWidget *parent = nullptr);
+
+    float SurfaceWidth() const override;
+    float SurfaceHeight() const override;
+    void SetSurfaceWidth(float units);
+    void SetSurfaceHeight(float units);
+    int WindowWidth() const override;
+    int WindowHeight() const override;
+
+    Rgb FillColour() const override { return fill; }
+    void SetFillColour(Rgb colour) override { fill = colour; }
+    void SetRasterMode(RasterMode mode) override { raster = mode; }
+    RasterMode CurrentRasterMode() const { return raster; }
+    void SetBackgroundColour(Rgb colour);
+    void SetForegroundColour(Rgb colour) { foreground = colour; }
+    Rgb ForegroundColour() const { return foreground; }
+    void SetLineWidth(int pixels) { lineWidth = pixels; }
+    int LineWidth() const { return lineWidth; }
+
+    void ClearSurface() override;
+    void DrawLine(double x1, double y1, double x2, double y2, Rgb colour) override;
+    void DrawDisc(double cx, double cy, double radius) override;
+
+    // Conversions between logical units and device-independent pixels.
+    double UnitsToPixelsX(double units) const { return units * pixelsPerUnitX; }
+    double UnitsToPixelsY(double units) const { return units * pixelsPerUnitY; }
+    double PixelsToUnitsX(double pixels) const { return pixels / pixelsPerUnitX; }
+    double PixelsToUnitsY(double pixels) const { return pixels / pixelsPerUnitY; }
+
+    // A mouse button code: 1 left, 2 right, 4 middle, higher for extra buttons.
+    std::function<void(std::int16_t button)> OnPress;
+    std::function<void()> OnResize;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+private:
+    void EnsureImage();
+    void BeginDrawing(class QPainter &painter);
+
+    QImage image;
+    double pixelsPerUnitX = 1 / TwipsPerPixel;
+    double pixelsPerUnitY = 1 / TwipsPerPixel;
+    Rgb background = Black;
+    Rgb foreground = Black;
+    Rgb fill = Black;
+    int lineWidth = 1;
+    RasterMode raster = RasterMode::CopyPen;
+};
+
+// Qt's button values for left, right and middle are the codes the test
+// procedure expects.
+std::int16_t ButtonCode(Qt::MouseButton button);
+
+} // namespace zappomat
