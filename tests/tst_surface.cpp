@@ -1,0 +1,204 @@
+// The Qt drawing surface: logical units, raster modes, the disc, clearing
+// and what survives a resize. Runs offscreen.
+#include "surfacewidget.h"
+
+#include <QImage>
+#include <QTest>
+
+using namespace zappomat;
+
+namespace {
+
+QImage Shot(SurfaceWidget &w)
+{
+    return w.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+Rgb At(const QImage &image, int x, int y)
+{
+    return image.pixel(x, y) & 0xFFFFFF;
+}
+
+// Length of the run of `colour` through (x, y), along a row or a column.
+int Run(const QImage &image, int x, int y, Rgb colour, bool vertical)
+{
+    int n = 0;
+    for (int d = -1; d <= 1; d += 2) {
+        for (int i = d == 1 ? 0 : 1;; ++i) {
+            const int px = vertical ? x : x + d * i;
+            const int py = vertical ? y + d * i : y;
+            if (!image.rect().contains(px, py) || At(image, px, py) != colour)
+                break;
+            ++n;
+        }
+    }
+    return n;
+}
+
+struct Fixture {
+    Fixture()
+    {
+        // Shown, so that a resize is delivered at once, as in the program.
+        w.resize(792, 573);
+        w.show();
+        w.SetBackgroundColour(Black);
+        w.SetForegroundColour(Black);
+        w.SetLineWidth(5);
+    }
+    SurfaceWidget w;
+};
+
+} // namespace
+
+class SurfaceTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Twips at start, 15 per pixel; the outer size includes any frame.
+    void unitsStartAsTwips();
+    // Writing a size redefines that axis only, and a resize returns to twips.
+    void redefiningUnits();
+    // Writes that cannot define a unit leave it as it was.
+    void nonsenseUnitWritesAreIgnored();
+    // The fill colour reads back exactly.
+    void fillColourReadsBack_data();
+    void fillColourReadsBack();
+    // Not-copy-pen: black drawn on black shows white; copy pen draws the colour.
+    void rasterModes_data();
+    void rasterModes();
+    // The disc: fill colour at the centre, radius in pixels less half the outline.
+    void discColourAndRadius();
+    // Clearing erases every drawing to the background.
+    void clearSurface();
+    // Drawings stay where they were when the window grows.
+    void drawingsSurviveResize();
+};
+
+void SurfaceTest::unitsStartAsTwips()
+{
+    Fixture f;
+    QCOMPARE(f.w.SurfaceWidth(), 11880.0f);
+    QCOMPARE(f.w.SurfaceHeight(), 8595.0f);
+    QCOMPARE(f.w.WindowWidth(), f.w.frameGeometry().width() * 15);
+    QCOMPARE(f.w.WindowHeight(), f.w.frameGeometry().height() * 15);
+    QVERIFY(f.w.WindowWidth() >= 11880);
+}
+
+void SurfaceTest::redefiningUnits()
+{
+    Fixture f;
+    f.w.SetSurfaceHeight(1000);
+    QCOMPARE(f.w.SurfaceHeight(), 1000.0f);
+    QCOMPARE(f.w.SurfaceWidth(), 11880.0f);
+    QCOMPARE(f.w.UnitsToPixelsY(1000), 573.0);
+    f.w.SetSurfaceWidth(396);
+    QCOMPARE(f.w.SurfaceWidth(), 396.0f);
+    QCOMPARE(f.w.UnitsToPixelsX(1), 2.0);
+    QCOMPARE(f.w.SurfaceHeight(), 1000.0f);
+    QCOMPARE(f.w.WindowWidth(), f.w.frameGeometry().width() * 15); // always twips
+
+    f.w.resize(800, 600);
+    QCOMPARE(f.w.SurfaceWidth(), 12000.0f);
+    QCOMPARE(f.w.SurfaceHeight(), 9000.0f);
+}
+
+void SurfaceTest::nonsenseUnitWritesAreIgnored()
+{
+    Fixture f;
+    f.w.SetSurfaceHeight(0);
+    f.w.SetSurfaceWidth(-5);
+    f.w.SetSurfaceWidth(std::numeric_limits<float>::quiet_NaN());
+    QCOMPARE(f.w.SurfaceWidth(), 11880.0f);
+    QCOMPARE(f.w.SurfaceHeight(), 8595.0f);
+}
+
+void SurfaceTest::fillColourReadsBack_data()
+{
+    QTest::addColumn<quint32>("colour");
+    QTest::newRow("red") << quint32(Red);
+    QTest::newRow("yellow") << quint32(Yellow);
+    QTest::newRow("odd value") << 0x123456u;
+    QTest::newRow("black") << 0u;
+}
+
+void SurfaceTest::fillColourReadsBack()
+{
+    QFETCH(quint32, colour);
+    Fixture f;
+    f.w.SetFillColour(colour);
+    QCOMPARE(quint32(f.w.FillColour()), colour);
+}
+
+void SurfaceTest::rasterModes_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<quint32>("pen");
+    QTest::addColumn<quint32>("shown");
+    QTest::newRow("not-copy-pen black") << 4 << 0u << quint32(White);
+    QTest::newRow("not-copy-pen red") << 4 << quint32(Red) << 0x00FFFFu;
+    QTest::newRow("copy pen red") << 13 << quint32(Red) << quint32(Red);
+}
+
+void SurfaceTest::rasterModes()
+{
+    QFETCH(int, mode);
+    QFETCH(quint32, pen);
+    QFETCH(quint32, shown);
+    Fixture f;
+    f.w.ClearSurface();
+    f.w.SetRasterMode(static_cast<RasterMode>(mode));
+    // x = 200 px; from y = 100 px down 5000 twips, as a 500 ms bar.
+    f.w.DrawLine(3000, 1500, 3000, 6500, pen);
+    const QImage shot = Shot(f.w);
+    QCOMPARE(At(shot, 200, 300), Rgb(shown));
+    QCOMPARE(Run(shot, 200, 300, shown, false), 5);                  // line width in pixels
+    QVERIFY(qAbs(Run(shot, 200, 300, shown, true) - 333) <= 1);      // flat ends: 5000 twips
+    QCOMPARE(At(shot, 200, 95), Black);
+    QCOMPARE(At(shot, 200, 440), Black);
+}
+
+void SurfaceTest::discColourAndRadius()
+{
+    Fixture f;
+    f.w.ClearSurface();
+    f.w.SetFillColour(Yellow);
+    f.w.DrawDisc(5940, 4297.5, 2400); // 160 px about the centre
+    const QImage shot = Shot(f.w);
+    QCOMPARE(At(shot, 396, 286), Yellow);
+    // The 5 px outline is centred on the circle: 2.5 px of it cover the fill.
+    const double visible = 2 * (160 - 2.5);
+    QVERIFY2(qAbs(Run(shot, 396, 286, Yellow, false) - visible) <= 2,
+             qPrintable(QString::number(Run(shot, 396, 286, Yellow, false))));
+    QVERIFY(qAbs(Run(shot, 396, 286, Yellow, true) - visible) <= 2);
+    QCOMPARE(At(shot, 396 + 165, 286), Black);
+}
+
+void SurfaceTest::clearSurface()
+{
+    Fixture f;
+    f.w.SetFillColour(Red);
+    f.w.DrawDisc(5940, 4297.5, 2400);
+    f.w.SetRasterMode(RasterMode::NotCopyPen);
+    f.w.DrawLine(300, 0, 300, 8000, Black);
+    f.w.ClearSurface();
+    const QImage shot = Shot(f.w);
+    QImage black(shot.size(), QImage::Format_RGB32);
+    black.fill(Qt::black);
+    QCOMPARE(shot, black);
+}
+
+void SurfaceTest::drawingsSurviveResize()
+{
+    Fixture f;
+    f.w.ClearSurface();
+    f.w.SetFillColour(Red);
+    f.w.DrawDisc(1500, 1500, 600); // 40 px about (100, 100)
+    f.w.resize(1000, 800);
+    f.w.resize(900, 700);
+    const QImage shot = Shot(f.w);
+    QCOMPARE(At(shot, 100, 100), Red);
+    QCOMPARE(At(shot, 800, 600), Black);
+}
+
+QTEST_MAIN(SurfaceTest)
+#include "tst_surface.moc"
