@@ -1,0 +1,332 @@
+// The real window offscreen: design values, layout, press routing and what
+// it shows. Events go straight to the widgets; nothing waits for activation.
+#include "form1.h"
+#include "resulttext.h"
+#include "texts.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+using namespace zappomat;
+
+namespace {
+
+constexpr double Twips = 15;
+
+Rgb At(const QImage &image, int x, int y)
+{
+    return image.pixel(x, y) & 0xFFFFFF;
+}
+
+QImage Shot(Form1 &form)
+{
+    return form.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QRect Pixels(const QWidget &w)
+{
+    return w.geometry();
+}
+
+// Ends a test with the given results, in trial order, through the procedure.
+void FinishWith(Form1 &form, const ResultList &results)
+{
+    form.Test.StartTest(1);
+    for (int i = 0; i < TrialCount; ++i) {
+        form.Test.OnStimulusTimer();
+        form.Test.OnResponseWindowTimer();
+    }
+    form.Test.StartTest(1);
+    form.Test.State.Results = results;
+    form.Test.State.TrialIndex = TrialCount;
+    form.Test.ShowResults();
+}
+
+// Dismisses each modal message as soon as it shows, noting what it showed.
+struct MessageWatcher {
+    MessageWatcher()
+    {
+        QObject::connect(&poll, &QTimer::timeout, [this] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            seen << box->windowTitle() + "|" + box->text();
+            plain = plain && box->icon() == QMessageBox::NoIcon && box->buttons().size() == 1
+                    && box->standardButtons() == QMessageBox::Ok;
+            box->button(QMessageBox::Ok)->click();
+        });
+        poll.start(5);
+    }
+    QTimer poll;
+    QStringList seen;
+    bool plain = true;
+};
+
+struct Shown {
+    Shown() { form.show(); }
+    Form1 form;
+};
+
+} // namespace
+
+class Form1Test : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Caption, colours, line width, fill, client area, controls' design values.
+    void designValues();
+    // Label1: full width, top third; Label2: along the bottom, full width, 495 twips.
+    void layout_data();
+    void layout();
+    // Presses on Label1 and on the surface while idle, by button.
+    void pressWhileIdle_data();
+    void pressWhileIdle();
+    // A press on Label2 while the results show does nothing.
+    void pressOnLabel2DoesNothing();
+    // The real timers bring a disc and close its window: colour and radius on screen.
+    void timersDriveADisc();
+    // 25 white bars of the sorted results, standing on Label2's top edge.
+    void resultChart();
+    // The whole result text fits Label2 at the design size, and shows.
+    void resultTextFits();
+};
+
+void Form1Test::designValues()
+{
+    Shown s;
+    Form1 &f = s.form;
+    QCOMPARE(f.windowTitle(), QString("Zappomat"));
+    QCOMPARE(f.size(), QSize(792, 573));
+    QCOMPARE(f.SurfaceWidth(), 11880.0f);
+    QCOMPARE(f.SurfaceHeight(), 8595.0f);
+    QCOMPARE(f.LineWidth(), 5);
+    QCOMPARE(f.FillColour(), Red);
+    QCOMPARE(f.Test.State.TrialIndex, -1);
+    QCOMPARE(f.Timer1.Period(), 0);
+    QCOMPARE(f.Timer2.Period(), 0);
+    QVERIFY(f.Timer1.Active() && f.Timer2.Active());
+    QCOMPARE(f.Label1.text(), QString::fromStdString(StartText));
+    QVERIFY(f.Label1.isVisible());
+    QVERIFY(!f.Label2.isVisible());
+    QCOMPARE(f.Label2.text(), QString("Label2"));
+    for (const LabelWidget *l : {&f.Label1, &f.Label2}) {
+        QVERIFY(l->wordWrap());
+        QVERIFY(l->autoFillBackground());
+        QCOMPARE(l->alignment(), Qt::AlignLeft | Qt::AlignTop);
+        QCOMPARE(l->palette().color(QPalette::WindowText), QColor(Qt::white));
+        QCOMPARE(l->palette().color(QPalette::Window), QColor(Qt::black));
+        QVERIFY(l->font().bold());
+    }
+    QCOMPARE(f.Label1.font().pointSizeF(), 12.0);
+    QCOMPARE(f.Label2.font().pointSizeF(), 9.75);
+    QCOMPARE(f.Label1.font().families().first(), QString("Arial Black"));
+    QCOMPARE(f.Label2.font().families().first(), QString("Tahoma"));
+    const QImage shot = Shot(f);
+    QCOMPARE(At(shot, 400, 400), Black);
+}
+
+void Form1Test::layout_data()
+{
+    QTest::addColumn<QSize>("client");
+    QTest::addColumn<float>("unitsWide");
+    QTest::addColumn<float>("unitsHigh");
+    QTest::newRow("design") << QSize(792, 573) << 11880.0f << 8595.0f;
+    QTest::newRow("taller") << QSize(792, 900) << 11880.0f << 13500.0f;
+    QTest::newRow("wider") << QSize(1200, 573) << 18000.0f << 8595.0f;
+    QTest::newRow("low") << QSize(792, 40) << 11880.0f << 1000.0f;
+    QTest::newRow("narrow") << QSize(50, 573) << 1000.0f << 8595.0f;
+    QTest::newRow("tiny") << QSize(1, 1) << 1000.0f << 1000.0f;
+    QTest::newRow("back from tiny") << QSize(792, 573) << 11880.0f << 8595.0f;
+}
+
+void Form1Test::layout()
+{
+    QFETCH(QSize, client);
+    QFETCH(float, unitsWide);
+    QFETCH(float, unitsHigh);
+    Shown s;
+    Form1 &f = s.form;
+    f.resize(1, 1);
+    f.resize(client);
+
+    QCOMPARE(f.SurfaceWidth(), unitsWide);
+    QCOMPARE(f.SurfaceHeight(), unitsHigh);
+    QCOMPARE(f.Label1.Left(), 0.0f);
+    QCOMPARE(f.Label1.Top(), 0.0f);
+    QCOMPARE(f.Label1.Width(), unitsWide);
+    QCOMPARE(f.Label1.Height(), unitsHigh / 3);
+    QCOMPARE(f.Label2.Left(), 0.0f);
+    QCOMPARE(f.Label2.Width(), unitsWide);
+    // Label2 keeps 495 twips, 33 pixels, in whatever unit the axis has.
+    QCOMPARE(f.UnitsToPixelsY(f.Label2.Height()), 33.0);
+    QCOMPARE(f.Label2.Top(), unitsHigh - f.Label2.Height());
+    QCOMPARE(Pixels(f.Label2).bottom(), client.height() - 1);
+    QCOMPARE(Pixels(f.Label1).width(), client.width());
+    if (client == QSize(792, 573)) {
+        QCOMPARE(f.Label1.Height(), 2865.0f);
+        QCOMPARE(f.Label2.Top(), 8100.0f);
+        QCOMPARE(f.Label2.Height(), 495.0f);
+        QCOMPARE(Pixels(f.Label1), QRect(0, 0, 792, 191));
+        QCOMPARE(Pixels(f.Label2), QRect(0, 540, 792, 33));
+    }
+}
+
+void Form1Test::pressWhileIdle_data()
+{
+    QTest::addColumn<bool>("onLabel1");
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::addColumn<int>("trialIndex");
+    QTest::addColumn<bool>("discrimination");
+    QTest::newRow("Label1, left") << true << Qt::LeftButton << 0 << false;
+    QTest::newRow("Label1, right") << true << Qt::RightButton << 0 << true;
+    QTest::newRow("Label1, middle") << true << Qt::MiddleButton << -1 << false;
+    QTest::newRow("surface, left") << false << Qt::LeftButton << 0 << false;
+    QTest::newRow("surface, right") << false << Qt::RightButton << 0 << true;
+    QTest::newRow("surface, middle") << false << Qt::MiddleButton << -1 << false;
+}
+
+void Form1Test::pressWhileIdle()
+{
+    QFETCH(bool, onLabel1);
+    QFETCH(Qt::MouseButton, button);
+    QFETCH(int, trialIndex);
+    QFETCH(bool, discrimination);
+    Shown s;
+    Form1 &f = s.form;
+    if (onLabel1)
+        QTest::mouseClick(&f.Label1, button, {}, QPoint(300, 100));
+    else
+        QTest::mouseClick(&f, button, {}, QPoint(400, 400));
+
+    QCOMPARE(int(f.Test.State.TrialIndex), trialIndex);
+    QCOMPARE(f.Test.State.DiscriminationMode, discrimination);
+    QCOMPARE(f.Label1.isVisible(), trialIndex < 0);
+    QCOMPARE(f.Test.State.FalseReactions, 0);
+    QCOMPARE(f.Timer1.Period() > 0, trialIndex == 0);
+
+    // A double click now is one premature press: the second press counts,
+    // once, and opens the message.
+    if (trialIndex == 0) {
+        MessageWatcher watcher;
+        QTest::mouseDClick(&f, button, {}, QPoint(400, 400));
+        QCOMPARE(f.Test.State.FalseReactions, 1);
+        QCOMPARE(watcher.seen, QStringList{"zappomat|Zu früh reagiert! Falschreaktion 1. Testabbruch bei 3!"});
+        QVERIFY(watcher.plain);
+        QVERIFY(f.Timer1.Period() > 0);
+    }
+}
+
+void Form1Test::pressOnLabel2DoesNothing()
+{
+    Shown s;
+    Form1 &f = s.form;
+    ResultList r;
+    r.fill(300);
+    FinishWith(f, r);
+    QVERIFY(f.Label2.isVisible());
+    const QString text = f.Label2.text();
+    for (const Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton})
+        QTest::mouseClick(&f.Label2, b, {}, QPoint(10, 10));
+    QCOMPARE(f.Test.State.TrialIndex, -1);
+    QVERIFY(f.Label2.isVisible());
+    QVERIFY(f.Label1.isVisible());
+    QCOMPARE(f.Label2.text(), text);
+
+    QTest::mouseClick(&f, Qt::LeftButton, {}, QPoint(400, 300));
+    QCOMPARE(f.Test.State.TrialIndex, 0);
+    QVERIFY(!f.Label2.isVisible());
+}
+
+void Form1Test::timersDriveADisc()
+{
+    Shown s;
+    Form1 &f = s.form;
+    QTest::mouseClick(&f.Label1, Qt::LeftButton, {}, QPoint(10, 10));
+    QTRY_VERIFY_WITH_TIMEOUT(f.Test.State.AwaitingResponse, 6000);
+    const QImage shot = Shot(f);
+    const int cx = 396, cy = 286;
+    QCOMPARE(At(shot, cx, cy), Red);
+    // Radius (8595 - 50) x 11880 / (8595 + 11880) / 2 twips, less half the 5 px outline.
+    const double radius = (8595.0 - 50) * f.WindowWidth() / (f.WindowHeight() + f.WindowWidth()) / 2 / Twips;
+    int right = cx;
+    while (At(shot, right + 1, cy) == Red)
+        ++right;
+    QVERIFY2(qAbs(right - cx - (radius - 2.5)) <= 1.5, qPrintable(QString::number(right - cx)));
+    QCOMPARE(At(shot, int(cx + radius + 3), cy), Black);
+
+    // Nobody presses: the response window closes and 500 is stored.
+    QTRY_VERIFY_WITH_TIMEOUT(!f.Test.State.AwaitingResponse, 2000);
+    QCOMPARE(f.Test.State.TrialIndex, 1);
+    QCOMPARE(f.Test.State.Results[0], 500);
+    QCOMPARE(At(Shot(f), cx, cy), Black);
+}
+
+void Form1Test::resultChart()
+{
+    Shown s;
+    Form1 &f = s.form;
+    ResultList r;
+    for (int i = 0; i < 25; ++i)
+        r[i] = static_cast<std::int16_t>(480 - 9 * i); // sorted: 264 .. 480
+    FinishWith(f, r);
+    const QImage shot = Shot(f);
+    const int top = Pixels(f.Label2).top();
+    QCOMPARE(top, 540);
+    for (int i = 0; i < 25; ++i) {
+        const double x = (0.5 + i) * f.WindowWidth() / 26 / Twips;
+        const int column = int(x);
+        const double length = (264 + 9 * i) * 10 / Twips;
+        QCOMPARE(At(shot, column, top - 1), White);
+        QCOMPARE(At(shot, column, int(top - length + 2)), White);
+        QCOMPARE(At(shot, column, int(top - length - 2)), Black);
+        int width = 0;
+        for (int dx = -6; dx <= 6; ++dx)
+            width += At(shot, column + dx, top - 10) == White;
+        QCOMPARE(width, 5);
+    }
+    // The label covers the chart below its top edge.
+    QCOMPARE(At(shot, 15, top + 30), Black);
+}
+
+void Form1Test::resultTextFits()
+{
+    Shown s;
+    Form1 &f = s.form;
+    ResultList r;
+    for (int i = 0; i < 25; ++i)
+        r[i] = static_cast<std::int16_t>(888 + i % 2); // wide digits, three each
+    FinishWith(f, r);
+    SortResults(r);
+    const QString text = f.Label2.text();
+    QCOMPARE(text, QString::fromStdString(ResultText(r, QLocale::system().decimalPoint().toStdString())));
+    const QStringList lines = text.split("\r\n");
+    QCOMPARE(lines.size(), 2);
+
+    const QFontMetrics metrics(f.Label2.font());
+    QVERIFY2(metrics.horizontalAdvance(lines[0]) <= f.Label2.width(),
+             qPrintable(QString("first line needs %1 px of %2 in %3")
+                            .arg(metrics.horizontalAdvance(lines[0]))
+                            .arg(f.Label2.width())
+                            .arg(QFontInfo(f.Label2.font()).family())));
+    QVERIFY(2 * metrics.lineSpacing() <= f.Label2.height());
+
+    // Both lines show: white text in the label's upper and lower half.
+    const QImage label = f.Label2.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    auto inkIn = [&](int y0, int y1) {
+        int ink = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < label.width(); ++x)
+                ink += (label.pixel(x, y) & 0xFFFFFF) != 0;
+        return ink;
+    };
+    const int half = metrics.lineSpacing();
+    QVERIFY(inkIn(0, half) > 0);
+    QVERIFY(inkIn(half, label.height()) > 0);
+}
+
+QTEST_MAIN(Form1Test)
+#include "tst_form1.moc"
