@@ -8,6 +8,7 @@ packages=(
     qt6-base-dev qt6-qpa-plugins
     fonts-liberation
     xvfb xauth xdotool imagemagick x11-utils
+    desktop-file-utils appstream lintian devscripts dpkg-dev file
 )
 
 missing=()

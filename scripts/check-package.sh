@@ -1,0 +1,160 @@
+#!/usr/bin/env bash
+# Builds the hardened Debian package and checks it the way a Debian user
+# meets it: desktop and AppStream files valid, lintian without errors, the
+# hardening in place, installable with dpkg and apt, the installed program
+# opens its window, and removal leaves nothing behind.
+#
+# It installs into this system, so it is a CI step for a disposable Debian
+# 12 machine, run as root, and never part of the unit tests.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+package=zappomat
+app_id=io.github.zappomat.Zappomat
+build=build/release
+
+fail() { echo "check-package: FAIL: $*" >&2; exit 1; }
+step() { echo "== $*"; }
+
+[ "$(id -u)" -eq 0 ] || fail "must run as root: it installs and removes the package"
+
+bash scripts/deps.sh
+
+app_pid=
+xvfb_pid=
+installed=
+cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    # A failed run must not leave the package on the machine.
+    [ -n "$installed" ] && dpkg --purge "$package" >/dev/null 2>&1
+    return 0
+}
+trap cleanup EXIT
+
+step "desktop entry and AppStream metainfo"
+desktop-file-validate "packaging/$app_id.desktop"
+appstreamcli validate --no-net "packaging/$app_id.metainfo.xml"
+
+step "hardened build and package"
+rm -f "$build"/"$package"_*.deb
+cmake --preset release
+cmake --build --preset release -j"$(nproc)"
+cpack --preset release
+debs=("$build"/"$package"_*.deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "expected one .deb in $build, found: ${debs[*]}"
+deb=${debs[0]}
+dpkg-deb --info "$deb"
+
+step "package contents"
+contents=$(dpkg-deb --contents "$deb" | awk '{print $6}')
+for path in ./usr/bin/$package \
+            ./usr/share/applications/$app_id.desktop \
+            ./usr/share/icons/hicolor/scalable/apps/$app_id.svg \
+            ./usr/share/metainfo/$app_id.metainfo.xml; do
+    grep -qxF "$path" <<<"$contents" || fail "$path missing from $deb"
+done
+depends=$(dpkg-deb --field "$deb" Depends)
+for dep in libc6 libqt6widgets6 qt6-qpa-plugins; do
+    grep -qE "(^|, )$dep( |,|$)" <<<"$depends" || fail "Depends lacks $dep: $depends"
+done
+
+step "lintian"
+lintian --fail-on error --display-info "$deb"
+
+step "compiler protections of every translation unit"
+# hardening-check reads only the linked result; the switches each object
+# was compiled with are recorded in the build's debug information and
+# compile commands. The fortify level is a macro, so only the latter has it.
+producers=$(readelf --debug-dump=info "$build/app/$package" | grep 'DW_AT_producer' | grep 'GNU C++' || true)
+[ -n "$producers" ] || fail "no debug information in $build/app/$package"
+for flag in -fstack-protector-strong -fstack-clash-protection -fcf-protection; do
+    if grep -vqF -- "$flag" <<<"$producers"; then
+        fail "a translation unit of $package was compiled without $flag"
+    fi
+done
+commands=$(grep '"command"' "$build/compile_commands.json")
+if grep -vqE -- '-D_FORTIFY_SOURCE=[23]( |")' <<<"$commands"; then
+    fail "a file was compiled without _FORTIFY_SOURCE=2 or 3"
+fi
+echo "$(wc -l <<<"$producers") translation units carry all three switches;" \
+     "$(wc -l <<<"$commands") compile commands define _FORTIFY_SOURCE"
+
+step "install with dpkg -i and apt-get -f install"
+export DEBIAN_FRONTEND=noninteractive
+installed=yes
+if ! dpkg -i "$deb"; then
+    # dpkg leaves the package unconfigured when dependencies are missing;
+    # apt then brings them in.
+    apt-get update -qq
+fi
+apt-get -f install -y -qq --no-install-recommends
+status=$(dpkg-query -W -f='${Status} ${Version}' "$package")
+[ "$status" = "install ok installed $(dpkg-deb --field "$deb" Version)" ] || fail "after install: $status"
+
+step "hardening-check of the installed binary"
+# The program calls no C library function that fortification can wrap: its
+# memcpy/memmove calls come from libstdc++'s std::string, which uses the
+# compiler's builtins. hardening-check then reports "only unprotected
+# functions"; the fortify level was checked on the compile commands above.
+hardening-check --nofortify "/usr/bin/$package"
+
+step "the installed program shows its window"
+display=
+for n in $(seq 30 39); do
+    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
+        display=":$n"
+        break
+    fi
+done
+[ -n "$display" ] || fail "no free X display among :30 to :39"
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp &
+xvfb_pid=$!
+for _ in $(seq 100); do
+    DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break
+    sleep 0.1
+done
+DISPLAY=$display xdpyinfo >/dev/null 2>&1 || fail "Xvfb on $display did not start"
+# The default platform plugin, as on a desktop: that is the dependency
+# dpkg-shlibdeps cannot see.
+env -u QT_QPA_PLATFORM DISPLAY="$display" "/usr/bin/$package" &
+app_pid=$!
+window=
+for _ in $(seq 100); do
+    kill -0 "$app_pid" 2>/dev/null || fail "/usr/bin/$package exited before showing a window"
+    window=$(DISPLAY=$display xdotool search --onlyvisible --name '^Zappomat$' 2>/dev/null | head -n1 || true)
+    [ -n "$window" ] && break
+    sleep 0.2
+done
+[ -n "$window" ] || fail "no visible window named Zappomat within 20 s"
+DISPLAY=$display xdotool getwindowgeometry "$window"
+kill "$app_pid"
+wait "$app_pid" 2>/dev/null || true
+app_pid=
+kill "$xvfb_pid"
+wait "$xvfb_pid" 2>/dev/null || true
+xvfb_pid=
+
+step "remove and purge"
+dpkg -r "$package"
+status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+case "$status" in
+    "deinstall ok config-files") dpkg --purge "$package" ;;
+    "" | "unknown ok not-installed") ;;
+    *) fail "after dpkg -r: $status" ;;
+esac
+installed=
+status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+case "$status" in
+    "" | "unknown ok not-installed") ;;
+    *) fail "after purge: $status" ;;
+esac
+left=()
+while read -r path; do
+    path=${path#.}
+    [ -n "$path" ] && [ ! -d "$path" ] && [ -e "$path" ] && left+=("$path")
+done < <(dpkg-deb --contents "$deb" | awk '{print $6}')
+[ -e "/usr/share/doc/$package" ] && left+=("/usr/share/doc/$package")
+[ ${#left[@]} -eq 0 ] || fail "left behind after purge: ${left[*]}"
+
+echo "check-package: all package checks passed"
