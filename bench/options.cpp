@@ -1,0 +1,81 @@
+#include "options.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace bench {
+
+namespace {
+
+[[noreturn]] void Usage(const char *self, int status)
+{
+    std::fprintf(status ? stderr : stdout,
+                 "usage: %s [options]\n"
+                 "Runs the program under Xvfb with a robot subject and prints a timing table.\n"
+                 "Run it inside a D-Bus session (dbus-run-session --) so results can be read\n"
+                 "through the accessibility interface.\n"
+                 "  --simple N          simple tests (default 3)\n"
+                 "  --discrimination N  discrimination tests (default 3)\n"
+                 "  --load N            simple tests with all cores but one busy (default 1)\n"
+                 "  --startup-runs N    start-ups of the program and of a bare Qt window (default 10)\n"
+                 "  --idle-seconds S    length of each idle wakeup count (default 10)\n"
+                 "  --smoke             one simple test and short start-up and idle runs\n"
+                 "  --trace             log every disc, press and slow look to stderr\n"
+                 "  --display :N        Xvfb display to start, :20 to :29 (default :20)\n"
+                 "  --program PATH      program to test (default: the one built with this)\n"
+                 "  --bare-window PATH  bare Qt window to compare with (default: built with this)\n",
+                 self);
+    std::exit(status);
+}
+
+} // namespace
+
+Options ParseOptions(int argc, char **argv)
+{
+    Options o;
+    o.program = ZAPPOMAT_PROGRAM;
+    o.bareWindow = ZAPPOMAT_BARE_WINDOW;
+    for (int i = 1; i < argc; ++i) {
+        const char *a = argv[i];
+        auto value = [&]() -> const char * {
+            if (i + 1 >= argc)
+                Usage(argv[0], 2);
+            return argv[++i];
+        };
+        if (!std::strcmp(a, "--simple"))
+            o.simpleTests = std::atoi(value());
+        else if (!std::strcmp(a, "--discrimination"))
+            o.discriminationTests = std::atoi(value());
+        else if (!std::strcmp(a, "--load"))
+            o.loadTests = std::atoi(value());
+        else if (!std::strcmp(a, "--startup-runs"))
+            o.startupRuns = std::atoi(value());
+        else if (!std::strcmp(a, "--idle-seconds"))
+            o.idleSeconds = std::atof(value());
+        else if (!std::strcmp(a, "--smoke")) {
+            o.simpleTests = 1;
+            o.discriminationTests = 0;
+            o.loadTests = 0;
+            o.startupRuns = 1;
+            o.idleSeconds = 1;
+        } else if (!std::strcmp(a, "--trace"))
+            o.trace = true;
+        else if (!std::strcmp(a, "--display"))
+            o.display = value();
+        else if (!std::strcmp(a, "--program"))
+            o.program = value();
+        else if (!std::strcmp(a, "--bare-window"))
+            o.bareWindow = value();
+        else if (!std::strcmp(a, "--help") || !std::strcmp(a, "-h"))
+            Usage(argv[0], 0);
+        else
+            Usage(argv[0], 2);
+    }
+    if (o.simpleTests < 0 || o.discriminationTests < 0 || o.loadTests < 0 || o.startupRuns < 0
+        || !(o.idleSeconds >= 0))
+        Usage(argv[0], 2);
+    return o;
+}
+
+} // namespace bench

@@ -1,0 +1,172 @@
+#include "processes.h"
+
+#include "clock.h"
+
+#include <X11/Xlib.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace bench {
+
+namespace {
+
+void DieWithParent()
+{
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+}
+
+long StatusField(const std::string &file, const std::string &field)
+{
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.compare(0, field.size(), field) == 0 && line.size() > field.size()
+            && line[field.size()] == ':')
+            return std::strtol(line.c_str() + field.size() + 1, nullptr, 10);
+    return 0;
+}
+
+} // namespace
+
+pid_t Spawn(const std::string &path, const std::vector<std::string> &args,
+            const std::map<std::string, std::string> &extra, bool quiet)
+{
+    std::vector<std::string> env;
+    for (char **e = environ; *e; ++e) {
+        const std::string entry(*e);
+        if (!extra.count(entry.substr(0, entry.find('='))))
+            env.push_back(entry);
+    }
+    for (const auto &[k, v] : extra)
+        env.push_back(k + "=" + v);
+    std::vector<char *> argv{const_cast<char *>(path.c_str())};
+    for (const auto &a : args)
+        argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char *> envp;
+    for (auto &e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    const pid_t pid = fork();
+    if (pid < 0)
+        throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        DieWithParent();
+        if (quiet) {
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+        }
+        execve(path.c_str(), argv.data(), envp.data());
+        std::perror(path.c_str());
+        _exit(127);
+    }
+    return pid;
+}
+
+long Stop(pid_t pid)
+{
+    kill(pid, SIGTERM);
+    int status = 0;
+    rusage usage{};
+    const double deadline = Now() + 5000;
+    while (wait4(pid, &status, WNOHANG, &usage) == 0) {
+        if (Now() > deadline) {
+            kill(pid, SIGKILL);
+            wait4(pid, &status, 0, &usage);
+            break;
+        }
+        Nap(2000);
+    }
+    return usage.ru_maxrss;
+}
+
+bool Running(pid_t pid)
+{
+    int status = 0;
+    return waitpid(pid, &status, WNOHANG) == 0;
+}
+
+long ContextSwitches(pid_t pid)
+{
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    long total = 0;
+    if (DIR *dir = opendir(tasks.c_str())) {
+        while (const dirent *e = readdir(dir)) {
+            if (e->d_name[0] == '.')
+                continue;
+            const std::string status = tasks + "/" + e->d_name + "/status";
+            total += StatusField(status, "voluntary_ctxt_switches")
+                     + StatusField(status, "nonvoluntary_ctxt_switches");
+        }
+        closedir(dir);
+    }
+    return total;
+}
+
+Xvfb::Xvfb(const std::string &display)
+{
+    const std::string lock = "/tmp/.X" + display.substr(1) + "-lock";
+    if (access(lock.c_str(), F_OK) == 0)
+        throw std::runtime_error("display " + display + " is in use (" + lock + ")");
+    pid = Spawn("/usr/bin/Xvfb",
+                {display, "-nolisten", "tcp", "-dpi", "96", "-screen", "0", "1280x1024x24",
+                 "-br", "-noreset"},
+                {}, true);
+    const double deadline = Now() + 10000;
+    while (Now() < deadline) {
+        if (!Running(pid))
+            throw std::runtime_error("Xvfb " + display + " did not start");
+        if (Display *d = XOpenDisplay(display.c_str())) {
+            XCloseDisplay(d);
+            return;
+        }
+        Nap(50000);
+    }
+    Stop(pid);
+    throw std::runtime_error("Xvfb " + display + " did not answer in 10 s");
+}
+
+Xvfb::~Xvfb()
+{
+    Stop(pid);
+}
+
+CpuHogs::CpuHogs(int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            DieWithParent();
+            for (;;)
+                asm volatile(""); // a loop the compiler may not remove
+        }
+        if (pid > 0)
+            pids.push_back(pid);
+    }
+}
+
+CpuHogs::~CpuHogs()
+{
+    for (pid_t pid : pids)
+        kill(pid, SIGKILL);
+    for (pid_t pid : pids)
+        waitpid(pid, nullptr, 0);
+}
+
+} // namespace bench

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace bench {
+
+// Starts `path` with the bench's environment plus `extra`; the child dies
+// with the bench. Returns its pid.
+pid_t Spawn(const std::string &path, const std::vector<std::string> &args,
+            const std::map<std::string, std::string> &extra, bool quiet);
+
+// Ends a child with SIGTERM (SIGKILL after 5 s) and reaps it; returns its
+// peak resident set in KiB.
+long Stop(pid_t pid);
+
+bool Running(pid_t pid);
+
+// Context switches, voluntary and not, of all the process's threads.
+long ContextSwitches(pid_t pid);
+
+// An Xvfb of our own on `display`, 96 dpi, black root, no TCP.
+class Xvfb {
+public:
+    explicit Xvfb(const std::string &display);
+    ~Xvfb();
+    Xvfb(const Xvfb &) = delete;
+    Xvfb &operator=(const Xvfb &) = delete;
+
+private:
+    pid_t pid = 0;
+};
+
+// One busy-looping process per core but one, until destroyed.
+class CpuHogs {
+public:
+    explicit CpuHogs(int count);
+    ~CpuHogs();
+    CpuHogs(const CpuHogs &) = delete;
+    CpuHogs &operator=(const CpuHogs &) = delete;
+
+private:
+    std::vector<pid_t> pids;
+};
+
+} // namespace bench

@@ -1,0 +1,196 @@
+#include "robot.h"
+
+#include "clock.h"
+#include "summary.h"
+
+#include "testprocedure.h"
+#include "teststate.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cmath>
+#include <random>
+#include <stdexcept>
+
+namespace bench {
+
+namespace {
+
+constexpr std::uint32_t Black = 0x000000, Red = 0xFF0000, Yellow = 0xFFFF00;
+constexpr int LeftButton = 1, RightButton = 3;
+constexpr long NapMicroseconds = 50;
+
+bool IsDisc(std::uint32_t p) { return p == Red || p == Yellow; }
+bool IsBackground(std::uint32_t p) { return p == Black; }
+
+std::string Hex(std::uint32_t p)
+{
+    char b[16];
+    std::snprintf(b, sizeof b, "#%06X", p);
+    return b;
+}
+
+} // namespace
+
+std::vector<double> PlanDelays(int test, bool edges)
+{
+    const int spread = edges ? 23 : 25;
+    std::vector<double> planned;
+    for (int i = 0; i < spread; ++i)
+        planned.push_back(150 + 300.0 * i / (spread - 1));
+    std::mt19937 shuffle(static_cast<unsigned>(1000 + test));
+    std::shuffle(planned.begin(), planned.end(), shuffle);
+    if (edges) {
+        planned.insert(planned.begin() + 6, 480);
+        planned.insert(planned.begin() + 13, 520);
+    }
+    return planned;
+}
+
+Robot::Robot(XScreen &screen, ResultReader &reader, const Rect &window, bool trace)
+    : screen(screen), reader(reader), centreX(window.x + window.width / 2),
+      centreY(window.y + window.height / 2), trace(trace)
+{
+    screen.MovePointer(centreX, centreY);
+}
+
+Robot::Look Robot::Probe()
+{
+    const double before = Now();
+    const std::uint32_t pixel = screen.Pixel(centreX, centreY);
+    return {(before + Now()) / 2, pixel};
+}
+
+bool Robot::WaitFor(bool (*wanted)(std::uint32_t), double deadline, Look &seen, Samples &out)
+{
+    Look last = Probe();
+    if (wanted(last.pixel)) {
+        seen = last;
+        return true;
+    }
+    for (;;) {
+        if (last.time > deadline) {
+            seen = last;
+            return false;
+        }
+        Nap(NapMicroseconds);
+        const Look now = Probe();
+        out.probeGap.push_back(now.time - last.time);
+        if (trace && now.time - last.time > 1)
+            std::fprintf(stderr, "[trace] %.3f look took %.3f ms\n", now.time, now.time - last.time);
+        if (wanted(now.pixel)) {
+            seen = {(last.time + now.time) / 2, now.pixel};
+            return true;
+        }
+        last = now;
+    }
+}
+
+void Robot::RunTest(bool discrimination, const std::vector<double> &planned, Samples &out)
+{
+    std::vector<Trial> trials;
+    double closed = screen.Click(discrimination ? RightButton : LeftButton);
+    bool closedByPress = true;
+    int period = zappomat::StimulusDelay(random.NextRandom());
+
+    while (static_cast<int>(trials.size()) < zappomat::TrialCount) {
+        Look on{};
+        if (!WaitFor(IsDisc, closed + period + 2000, on, out))
+            throw std::runtime_error("no disc within 2 s of its time; the centre shows "
+                                     + Hex(on.pixel));
+        const double foreperiod = on.time - closed - period;
+        if (trace)
+            std::fprintf(stderr, "[trace] %.3f disc %s, foreperiod error %.3f\n", on.time,
+                         Hex(on.pixel).c_str(), foreperiod);
+        (closedByPress ? out.foreperiodAfterPress : out.foreperiodAfterMiss).push_back(foreperiod);
+
+        bool yellow = false;
+        if (discrimination) {
+            yellow = random.NextRandom() < zappomat::ColourThreshold;
+            if ((on.pixel == Yellow) != yellow)
+                throw std::runtime_error("the disc's colour is not the predicted one; is the "
+                                         "program's random sequence the one the bench mirrors?");
+        }
+        Look off{};
+        if (!discrimination || yellow) {
+            const double delay = planned.at(trials.size());
+            const double pressAt = on.time + delay;
+            if (WaitFor(IsBackground, pressAt - 0.3, off, out)) {
+                // The response window closed first: a miss.
+                out.responseWindow.push_back(off.time - on.time);
+                trials.push_back({500, true, delay});
+                closed = off.time;
+                closedByPress = false;
+            } else {
+                WaitUntil(pressAt);
+                const double pressed = screen.Click(LeftButton);
+                if (trace)
+                    std::fprintf(stderr, "[trace] %.3f press sent after %.3f\n", pressed,
+                                 pressed - on.time);
+                trials.push_back({pressed - on.time, false, delay});
+                if (!WaitFor(IsBackground, pressed + 1000, off, out))
+                    throw std::runtime_error("the disc stayed after a press; the centre shows "
+                                             + Hex(off.pixel));
+                out.clearAfterPress.push_back(off.time - pressed);
+                if (trace)
+                    std::fprintf(stderr, "[trace] %.3f disc gone\n", off.time);
+                closed = pressed;
+                closedByPress = true;
+            }
+        } else {
+            if (!WaitFor(IsBackground, on.time + 1000, off, out))
+                throw std::runtime_error("a red disc stayed over 1 s");
+            out.responseWindow.push_back(off.time - on.time);
+            if (trace)
+                std::fprintf(stderr, "[trace] %.3f disc gone after %.3f\n", off.time,
+                             off.time - on.time);
+            closed = off.time;
+            closedByPress = false;
+        }
+        period = zappomat::StimulusDelay(random.NextRandom());
+    }
+    Compare(trials, out);
+}
+
+// The result text lists the results sorted; planned delays lie at least
+// 12 ms apart, far more than any error, so sorting the bench's own times
+// pairs each with its recorded value.
+void Robot::Compare(const std::vector<Trial> &trials, Samples &out)
+{
+    const auto text = reader.WaitForResultText(previousText, 5000);
+    if (!text)
+        throw std::runtime_error("no result text appeared on the accessibility bus");
+    previousText = *text;
+    std::vector<int> recorded = ParseResults(*text);
+    if (recorded.size() != trials.size())
+        throw std::runtime_error("the result text has " + std::to_string(recorded.size())
+                                 + " values, expected " + std::to_string(trials.size()));
+    std::sort(recorded.begin(), recorded.end());
+    std::vector<Trial> own = trials;
+    std::sort(own.begin(), own.end(), [](const Trial &a, const Trial &b) {
+        return a.trueMs < b.trueMs || (a.trueMs == b.trueMs && !a.missed && b.missed);
+    });
+    for (std::size_t i = 0; i < own.size(); ++i) {
+        const Trial &t = own[i];
+        const int r = recorded[i];
+        if (t.missed) {
+            const bool ok = r == zappomat::MissValue;
+            out.failedChecks += ok ? 0 : 1;
+            if (t.planned > 500)
+                out.checks.push_back("press planned at " + std::to_string(std::lround(t.planned))
+                                     + " ms: none sent, recorded " + std::to_string(r)
+                                     + (ok ? " (miss)" : " (WRONG)"));
+            continue;
+        }
+        out.recordingError.push_back(r - t.trueMs);
+        if (t.planned > 450) {
+            const bool ok = std::fabs(r - t.trueMs) < 1;
+            out.failedChecks += ok ? 0 : 1;
+            out.checks.push_back("press planned at " + std::to_string(std::lround(t.planned))
+                                 + " ms: sent at " + Fixed(t.trueMs, 2) + ", recorded "
+                                 + std::to_string(r) + (ok ? "" : " (WRONG)"));
+        }
+    }
+}
+
+} // namespace bench

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "resultreader.h"
+#include "xscreen.h"
+
+#include "randomsequence.h"
+
+#include <QString>
+
+#include <string>
+#include <vector>
+
+namespace bench {
+
+// Everything one or more tests measured, in milliseconds.
+struct Samples {
+    std::vector<double> recordingError;       // recorded result minus true reaction time
+    std::vector<double> foreperiodAfterPress; // next disc on screen minus press minus period
+    std::vector<double> foreperiodAfterMiss;  // the same from the missed disc's disappearance
+    std::vector<double> responseWindow;       // unanswered disc, appearance to disappearance
+    std::vector<double> clearAfterPress;      // press to the disc's disappearance
+    std::vector<double> probeGap;             // between two looks at the disc's centre
+    std::vector<std::string> checks;          // the 480 and 520 ms presses, as text
+    int failedChecks = 0;
+};
+
+// A robot subject: it watches the disc's centre on the screen, presses the
+// left button after a planned delay for each disc that calls for a press,
+// lets red discs pass, and reads the results as a screen reader does.
+class Robot {
+public:
+    Robot(XScreen &screen, ResultReader &reader, const Rect &window, bool trace);
+
+    // One whole test. planned[i]: the delay in ms for the i-th disc that
+    // calls for a press; a delay over 500 ms means none comes in time.
+    void RunTest(bool discrimination, const std::vector<double> &planned, Samples &out);
+
+private:
+    struct Look {
+        double time;
+        std::uint32_t pixel;
+    };
+    struct Trial {
+        double trueMs;  // bench's own measurement; 500 for a miss
+        bool missed;
+        double planned;
+    };
+
+    Look Probe();
+    // Looks at the disc's centre until `wanted` holds or the deadline has
+    // passed; the change happened halfway between the last two looks.
+    bool WaitFor(bool (*wanted)(std::uint32_t), double deadline, Look &seen, Samples &out);
+    void Compare(const std::vector<Trial> &trials, Samples &out);
+
+    XScreen &screen;
+    ResultReader &reader;
+    int centreX, centreY;
+    // Mirrors the program's draws, to know each period it schedules.
+    zappomat::RandomSequence random;
+    QString previousText;
+    bool trace;
+};
+
+// 25 planned delays spread evenly over 150 to 450 ms, shuffled per test;
+// with edges, two of them are 480 and 520 ms instead.
+std::vector<double> PlanDelays(int test, bool edges);
+
+} // namespace bench

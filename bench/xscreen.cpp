@@ -1,0 +1,228 @@
+#include "xscreen.h"
+
+#include "clock.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <X11/extensions/XTest.h>
+
+#include <poll.h>
+#include <stdexcept>
+#include <thread>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+namespace bench {
+
+namespace {
+
+Display *Open(const std::string &name)
+{
+    Display *d = XOpenDisplay(name.c_str());
+    if (!d)
+        throw std::runtime_error("cannot open display " + name);
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(d, &event, &error, &major, &minor))
+        throw std::runtime_error("the X server has no XTest extension");
+    if (!XShmQueryExtension(d))
+        throw std::runtime_error("the X server has no MIT-SHM extension");
+    return d;
+}
+
+} // namespace
+
+void UseXFromThreads()
+{
+    XInitThreads();
+}
+
+struct ShmGrab::Segment {
+    XShmSegmentInfo info{};
+    XImage *image = nullptr;
+};
+
+ShmGrab::ShmGrab(Display *display, int width, int height)
+    : display(display), width(width), height(height), segment(std::make_unique<Segment>())
+{
+    XShmSegmentInfo &info = segment->info;
+    XImage *&image = segment->image;
+    const int screen = DefaultScreen(display);
+    image = XShmCreateImage(display, DefaultVisual(display, screen),
+                            static_cast<unsigned>(DefaultDepth(display, screen)), ZPixmap,
+                            nullptr, &info, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height));
+    if (!image)
+        throw std::runtime_error("XShmCreateImage failed");
+    if (image->bits_per_pixel != 32)
+        throw std::runtime_error("the bench needs a screen of 32 bits per pixel");
+    info.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * height,
+                        IPC_CREAT | 0600);
+    if (info.shmid < 0)
+        throw std::runtime_error("shmget failed");
+    info.shmaddr = image->data = static_cast<char *>(shmat(info.shmid, nullptr, 0));
+    info.readOnly = False;
+    XShmAttach(display, &info);
+    XSync(display, False);
+    // Marked for removal now, so it goes even if the bench is killed.
+    shmctl(info.shmid, IPC_RMID, nullptr);
+}
+
+ShmGrab::~ShmGrab()
+{
+    XShmSegmentInfo &info = segment->info;
+    XImage *image = segment->image;
+    XShmDetach(display, &info);
+    XSync(display, False);
+    shmdt(info.shmaddr);
+    image->data = nullptr;
+    XDestroyImage(image);
+}
+
+bool ShmGrab::Read(int x, int y)
+{
+    return XShmGetImage(display, DefaultRootWindow(display), segment->image, x, y, AllPlanes);
+}
+
+std::uint32_t ShmGrab::Pixel(int x, int y) const
+{
+    return static_cast<std::uint32_t>(XGetPixel(segment->image, x, y)) & 0xFFFFFFu;
+}
+
+bool ShmGrab::AnyNonBlack() const
+{
+    const XImage *image = segment->image;
+    for (int y = 0; y < height; ++y) {
+        const auto *row = reinterpret_cast<const std::uint32_t *>(image->data + static_cast<long>(y) * image->bytes_per_line);
+        for (int x = 0; x < width; ++x)
+            if (row[x] & 0xFFFFFFu)
+                return true;
+    }
+    return false;
+}
+
+XScreen::XScreen(const std::string &name)
+    : display(Open(name)), root(DefaultRootWindow(display)),
+      pidAtom(XInternAtom(display, "_NET_WM_PID", False)),
+      probe(std::make_unique<ShmGrab>(display, 1, 1))
+{
+}
+
+XScreen::~XScreen()
+{
+    probe.reset(); // detaches from the server, so before the connection goes
+    XCloseDisplay(display);
+}
+
+unsigned long XScreen::WindowOf(pid_t pid)
+{
+    Window rootReturn = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (!XQueryTree(display, root, &rootReturn, &parent, &children, &count))
+        return 0;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(display, children[i], &a) || a.map_state != IsViewable)
+            continue;
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char *data = nullptr;
+        if (XGetWindowProperty(display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type,
+                               &format, &items, &after, &data) == Success
+            && data) {
+            if (items == 1 && format == 32 && static_cast<pid_t>(*reinterpret_cast<long *>(data)) == pid)
+                found = children[i];
+            XFree(data);
+        }
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+Rect XScreen::Geometry(unsigned long window)
+{
+    XWindowAttributes a;
+    XGetWindowAttributes(display, window, &a);
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, window, root, 0, 0, &x, &y, &child);
+    return {x, y, a.width, a.height};
+}
+
+std::uint32_t XScreen::Pixel(int x, int y)
+{
+    if (!probe->Read(x, y))
+        throw std::runtime_error("XShmGetImage failed");
+    return probe->Pixel(0, 0);
+}
+
+void XScreen::MovePointer(int x, int y)
+{
+    XTestFakeMotionEvent(display, DefaultScreen(display), x, y, CurrentTime);
+    XSync(display, False);
+}
+
+double XScreen::Click(int button)
+{
+    XTestFakeButtonEvent(display, static_cast<unsigned>(button), True, CurrentTime);
+    const double before = Now();
+    XSync(display, False);
+    const double after = Now();
+    XTestFakeButtonEvent(display, static_cast<unsigned>(button), False, CurrentTime);
+    XFlush(display);
+    return (before + after) / 2;
+}
+
+std::vector<double> XScreen::PressDelivery(int presses)
+{
+    // The receiver has its own connection and thread, so that it sees the
+    // event when it arrives, not when this thread next looks.
+    Display *client = XOpenDisplay(DisplayString(display));
+    if (!client)
+        throw std::runtime_error("cannot open a second connection");
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.event_mask = ButtonPressMask;
+    const Window window = XCreateWindow(client, DefaultRootWindow(client), 0, 0, 64, 64, 0,
+                                        CopyFromParent, InputOutput, CopyFromParent,
+                                        CWOverrideRedirect | CWEventMask, &attributes);
+    XMapRaised(client, window);
+    XSync(client, False);
+    MovePointer(32, 32);
+
+    std::vector<double> arrivals;
+    std::thread receiver([&] {
+        const int fd = ConnectionNumber(client);
+        while (static_cast<int>(arrivals.size()) < presses) {
+            pollfd p{fd, POLLIN, 0};
+            if (!XPending(client) && poll(&p, 1, 2000) <= 0)
+                break;
+            const double at = Now();
+            while (XPending(client)) {
+                XEvent e;
+                XNextEvent(client, &e);
+                if (e.type == ButtonPress)
+                    arrivals.push_back(at);
+            }
+        }
+    });
+    std::vector<double> sent;
+    for (int i = 0; i < presses; ++i) {
+        sent.push_back(Click(1));
+        Nap(20000);
+    }
+    receiver.join();
+    XDestroyWindow(client, window);
+    XCloseDisplay(client);
+
+    std::vector<double> delivery;
+    for (std::size_t i = 0; i < sent.size() && i < arrivals.size(); ++i)
+        delivery.push_back(arrivals[i] - sent[i]);
+    return delivery;
+}
+
+} // namespace bench
