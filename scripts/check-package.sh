@@ -93,10 +93,11 @@ status=$(dpkg-query -W -f='${Status} ${Version}' "$package")
 [ "$status" = "install ok installed $(dpkg-deb --field "$deb" Version)" ] || fail "after install: $status"
 
 step "hardening-check of the installed binary"
-# The program calls no C library function that fortification can wrap: its
-# memcpy/memmove calls come from libstdc++'s std::string, which uses the
-# compiler's builtins. hardening-check then reports "only unprotected
-# functions"; the fortify level was checked on the compile commands above.
+# hardening-check recognises fortification by the __*_chk calls it leaves,
+# and it leaves one only where the compiler cannot prove a call in bounds.
+# Here every call is proven, or (memcpy and memmove in std::string) goes to
+# the compiler's builtins, so the tool reports "only unprotected functions";
+# the fortify level was checked on the compile commands above.
 hardening-check --nofortify "/usr/bin/$package"
 
 step "the installed program shows its window"
