@@ -1,3 +1,4 @@
+#include "closerequest.h"
 #include "form1.h"
 
 #include <QApplication>
@@ -9,6 +10,8 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("zappomat"));
 
     zappomat::Form1 form;
+    // Closing the window ends the program, even while a message box is open.
+    zappomat::CloseRequest closeRequest(form);
     form.show();
     return QApplication::exec();
 }
