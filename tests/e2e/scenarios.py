@@ -1,0 +1,419 @@
+"""End-to-end scenarios: the built program in a real X server, used as a
+person uses it (mouse presses through xdotool, a window manager's close
+request) and checked by what the screen and a screen reader show.
+
+Usage: scenarios.py SCENARIO PROGRAM WORKDIR
+Expects DISPLAY and a D-Bus session with the accessibility bus (run.sh).
+"""
+
+import os
+import signal
+import subprocess
+import sys
+import time
+
+from a11y import Reader
+from xscreen import BLACK, RED, WHITE, Screen, find_windows, press, window_title
+
+START_TEXT = ('Zum Starten hier klicken [] Linke Maustaste = normal, '
+              'Rechte Maustaste= Unterscheidungstest')
+PREMATURE = 'Zu früh reagiert! Falschreaktion {}. Testabbruch bei 3!'
+ABORT = '3 falsche Reaktionen. Test wird abgebrochen!'
+MAIN_TITLE = 'Zappomat'
+BOX_TITLE = 'zappomat'
+CLIENT_SIZE = (792, 573)  # 11880 x 8595 twips at 96 dpi
+TRIALS = 25
+MISS_BAR = 5000 / 15  # a 500 ms bar: 5000 twips, in pixels at 96 dpi
+
+# Generous bounds for things that must happen; none is a claim on speed.
+STARTUP = 30     # program start and its registration with the screen reader bus
+NEXT_DISC = 15   # a disc follows 1.2 to 4.2 s after the previous trial closed
+REACTION = 10    # the screen's answer to a press or a close request
+QUIET = 5        # longer than the longest delay: no disc may come in this time
+
+
+class Failure(Exception):
+    def __init__(self, what, expected, seen):
+        super().__init__(what)
+        self.what, self.expected, self.seen = what, expected, seen
+        self.image = None  # the screen as checked, when a check read one
+
+
+def check(what, expected, seen):
+    if expected != seen:
+        raise Failure(what, expected, seen)
+
+
+def wait_for(what, probe, timeout, interval=0.02):
+    """Polls probe() -> (done, seen) until done; fails with the last seen."""
+    deadline = time.monotonic() + timeout
+    while True:
+        done, seen = probe()
+        if done:
+            return seen
+        if time.monotonic() > deadline:
+            raise Failure(what, f'within {timeout} s', seen)
+        time.sleep(interval)
+
+
+def step(text):
+    print(f'ok: {text}', flush=True)
+
+
+class Session:
+    """One X display on which the program is started, used and ended."""
+
+    def __init__(self, program, workdir):
+        self.program, self.workdir = program, workdir
+        self.screen = Screen()
+        self.runs = 0
+        self.proc = None
+
+    # Program lifecycle
+
+    def launch(self):
+        self.runs += 1
+        log = open(os.path.join(self.workdir, f'program-{self.runs}.log'), 'w')
+        self.proc = subprocess.Popen([self.program], stdin=subprocess.DEVNULL,
+                                     stdout=log, stderr=subprocess.STDOUT)
+        log.close()
+        # run.sh ends the program through this file if the driver is killed.
+        with open(os.path.join(self.workdir, 'program.pid'), 'w') as f:
+            f.write(str(self.proc.pid))
+        self.reader = Reader(self.proc.pid)
+
+        def main_window():
+            self.expect_running()
+            ids = find_windows(MAIN_TITLE, self.proc.pid)
+            return bool(ids), ids[0] if ids else 'no mapped window titled "Zappomat"'
+        self.window = wait_for('the main window to show', main_window, STARTUP, 0.1)
+        check('main window title (xdotool)', MAIN_TITLE, window_title(self.window))
+        self.left, self.top, width, height = self.screen.geometry(self.window)
+        check('client size in pixels at 96 dpi', CLIENT_SIZE, (width, height))
+        self.width, self.height = width, height
+        # Without a window manager the outer window is the client area.
+        self.outer_width = width
+        wait_for('the program to register with the accessibility bus',
+                 lambda: (self.reader.labels() is not None, self.reader.tree()), STARTUP, 0.1)
+        step(f'program started, window {self.window} "{MAIN_TITLE}" {width}x{height}')
+
+    def expect_running(self):
+        code = self.proc.poll()
+        if code is not None:
+            raise Failure('the program to keep running', 'running', f'exited with status {code}')
+
+    def stop(self):
+        if self.proc is not None and self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+        pidfile = os.path.join(self.workdir, 'program.pid')
+        if os.path.exists(pidfile):
+            os.remove(pidfile)
+
+    def close_and_expect_exit(self, when):
+        self.screen.send_close_request(self.window)
+        def ended():
+            code = self.proc.poll()
+            return code is not None, 'still running' if code is None else code
+        code = wait_for(f'the program to end after WM_DELETE_WINDOW {when}', ended, REACTION)
+        check(f'exit status after closing the window {when}', 0, code)
+        step(f'closing the window {when} ended the program with status 0')
+        self.stop()
+
+    # Presses, as a person makes them
+
+    def press_start_text(self, button=1):
+        """A press in the top third of the window, where the start text is."""
+        press(self.left + self.width // 2, self.top + self.height // 6, button)
+
+    def press_centre(self):
+        press(self.left + self.width // 2, self.top + self.height // 2)
+
+    # The disc, read from the screen
+
+    def disc_samples(self):
+        """Colours at the window's centre and 80 px left, right, above and below."""
+        cx, cy = self.left + self.width // 2, self.top + self.height // 2
+        image = self.screen.grab(cx - 80, cy - 80, 161, 161)
+        return [image.pixel(x, y) for x, y in ((80, 80), (0, 80), (160, 80), (80, 0), (80, 160))]
+
+    def wait_disc(self, what, no_box=False, report=True):
+        """Waits for a red disc; with no_box, fails if a message box opens."""
+        polls = 0
+
+        def probe():
+            nonlocal polls
+            polls += 1
+            self.expect_running()
+            if no_box and polls % 5 == 0 and BOX_TITLE in self.screen.visible_titles():
+                raise Failure(what, 'no message box', f'message box {self.reader.message_boxes()}')
+            samples = self.disc_samples()
+            return all(c == RED for c in samples), f'colours at centre and around: {samples}'
+        wait_for(what, probe, NEXT_DISC)
+        if report:
+            step(what)
+
+    def wait_disc_gone(self, what, report=True):
+        def probe():
+            samples = self.disc_samples()
+            return all(c == BLACK for c in samples), f'colours at centre and around: {samples}'
+        wait_for(what, probe, REACTION)
+        if report:
+            step(what)
+
+    def expect_no_disc_for(self, seconds, what):
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            samples = self.disc_samples()
+            if RED in samples:
+                raise Failure(what, f'no disc for {seconds} s', f'colours at centre and around: {samples}')
+            time.sleep(0.05)
+        step(what)
+
+    # Labels and message boxes, read as a screen reader reads them
+
+    def expect_labels(self, what, label1_showing, label2_showing):
+        def probe():
+            labels = self.reader.labels()
+            if labels is None:
+                return False, 'no labels'
+            seen = (labels[0].name, labels[0].showing, labels[1].showing)
+            return seen == (START_TEXT, label1_showing, label2_showing), labels
+        labels = wait_for(f'{what}: Label1 {"shown" if label1_showing else "hidden"} '
+                          f'with the start text, Label2 {"shown" if label2_showing else "hidden"}',
+                          probe, REACTION)
+        step(what)
+        return labels
+
+    def expect_start_screen(self, what, results):
+        label1, label2 = self.expect_labels(what, True, results)
+        x, y, w, h = label1.extents
+        check('start text label covers the full width and the top third (x, y, w, h)',
+              (self.left, self.top, self.width, self.height // 3), (x, y, w, h))
+        return label1, label2
+
+    def expect_box(self, text):
+        def titled():
+            self.expect_running()
+            ids = find_windows(BOX_TITLE, self.proc.pid)
+            return bool(ids), ids or self.screen.visible_titles()
+        ids = wait_for(f'a message box titled "{BOX_TITLE}" saying "{text}"', titled, REACTION, 0.05)
+        check('message box window title (xdotool)', BOX_TITLE, window_title(ids[0]))
+
+        def read():
+            boxes = self.reader.message_boxes()
+            return len(boxes) == 1 and boxes[0][2] is not None, boxes
+        boxes = wait_for('the message box to reach the screen reader', read, REACTION)
+        title, texts, self.ok_button = boxes[0]
+        check('message box title (screen reader)', BOX_TITLE, title)
+        check('message box text (screen reader)', [text], texts)
+        step(f'message box "{title}": "{text}"')
+
+    def dismiss_box(self):
+        x, y, w, h = self.ok_button
+        press(x + w // 2, y + h // 2)
+
+        def gone():
+            titles = self.screen.visible_titles()
+            return BOX_TITLE not in titles, titles
+        wait_for('the message box to close when OK is pressed', gone, REACTION)
+        step('message box dismissed with OK')
+
+    # The results screen
+
+    def check_result_text(self, caption):
+        first, sep, second = caption.partition('\r\n')
+        check('result text line break', '\r\n', sep)
+        check('result text first line', '  '.join(['500'] * TRIALS), first)
+        check('result text second line', ' Schnitt: 500 Modalwert: 500', second)
+        step('result text: 25 x "500" and " Schnitt: 500 Modalwert: 500"')
+
+    def check_bars(self, label1, label2):
+        """25 white 5 px bars of 333 px on Label2's top edge, centred at
+        (0.5 + i) / 26 of the outer width; the rest of the chart area black."""
+        image = self.screen.grab(self.left, self.top, self.width, self.height)
+        try:
+            self._check_chart(image, label1, label2)
+        except Failure as f:
+            f.image = image
+            raise
+
+    def _check_chart(self, image, label1, label2):
+        top = label1.extents[1] + label1.extents[3] - self.top   # below the start text
+        base = label2.extents[1] - self.top                       # Label2's top edge
+
+        def runs(y):
+            found, x = [], 0
+            while x < image.width:
+                if image.pixel(x, y) == WHITE:
+                    start = x
+                    while x < image.width and image.pixel(x, y) == WHITE:
+                        x += 1
+                    found.append((start, x - start))
+                else:
+                    x += 1
+            return found
+
+        for y in (base - 1, base - 150, base - 330):
+            bars = runs(y)
+            check(f'number of white bars in row {y}', TRIALS, len(bars))
+            for i, (start, width) in enumerate(bars):
+                check(f'width of bar {i} in row {y}', 5, width)
+                expected = (0.5 + i) * self.outer_width / 26
+                centre = start + (width - 1) / 2
+                if abs(centre - expected) > 1:
+                    raise Failure(f'x centre of bar {i}', f'{expected:.2f} +- 1 px', centre)
+
+        columns = {}
+        for i, (start, width) in enumerate(runs(base - 1)):
+            y = base - 1
+            while y >= 0 and image.pixel(start + 2, y) == WHITE:
+                y -= 1
+            height = base - 1 - y
+            if abs(height - MISS_BAR) >= 1:
+                raise Failure(f'height of bar {i} (500 ms)', f'{MISS_BAR:.2f} px, rounded', height)
+            for x in range(start, start + width):
+                columns[x] = y + 1
+
+        wrong = []
+        for y in range(top, base):
+            for x in range(image.width):
+                expected = WHITE if x in columns and y >= columns[x] else BLACK
+                if image.pixel(x, y) != expected:
+                    wrong.append((x, y, image.pixel(x, y)))
+        if wrong:
+            raise Failure('chart area between the labels: only the bars white, the rest black',
+                          'no other pixels', f'{len(wrong)} others, first {wrong[:5]}')
+        step(f'bar chart: 25 white bars 5 px wide, {MISS_BAR:.0f} px high on Label2\'s top edge '
+             f'(y {base}), centred at (0.5+i)/26 of {self.outer_width} px')
+
+
+def scenario_abort(s):
+    """Start, a disc answered, premature presses and the abort at the third."""
+    s.launch()
+    s.expect_start_screen('start screen', results=False)
+    s.press_start_text()
+    s.expect_labels('a left press on the start text starts a test', False, False)
+    s.wait_disc('a red disc appears')
+    s.press_centre()
+    s.wait_disc_gone('the disc goes at the press')
+    # Had the press come too late it would be premature and open a message.
+    s.wait_disc('the test goes on: the next disc, and no message box', no_box=True)
+    s.wait_disc_gone('the unanswered disc goes after its response window')
+    s.press_centre()
+    s.expect_box(PREMATURE.format(1))
+    s.dismiss_box()
+    s.wait_disc('the test goes on after OK: another disc', no_box=True)
+    s.wait_disc_gone('that disc goes unanswered')
+    s.press_centre()
+    s.expect_box(PREMATURE.format(2))
+    s.dismiss_box()
+    # OK restarted the 1.2 to 4.2 s delay, so this press comes before a disc.
+    s.press_centre()
+    s.expect_box(ABORT)
+    s.dismiss_box()
+    s.expect_start_screen('after the abort: the start text, no results', results=False)
+    s.expect_no_disc_for(QUIET, 'no further disc after the abort')
+    # The next test counts false reactions from zero.
+    s.press_start_text()
+    s.expect_labels('a new test starts', False, False)
+    s.press_centre()
+    s.expect_box(PREMATURE.format(1))
+    s.dismiss_box()
+    s.stop()
+
+
+def scenario_misses(s):
+    """A simple test in which nobody presses: 25 discs, then all results 500."""
+    s.launch()
+    s.expect_start_screen('start screen', results=False)
+    s.press_start_text()
+    s.expect_labels('a left press on the start text starts a test', False, False)
+    for n in range(1, TRIALS + 1):
+        s.wait_disc(f'disc {n} of {TRIALS} shows red', no_box=True, report=False)
+        s.wait_disc_gone(f'disc {n} goes unanswered', report=False)
+        step(f'disc {n} of {TRIALS} showed red and went unanswered')
+    label1, label2 = s.expect_start_screen('results: start text and result text shown', results=True)
+    s.check_result_text(label2.name)
+    s.check_bars(label1, label2)
+    s.expect_no_disc_for(QUIET, 'no disc after the results')
+    s.stop()
+
+
+def scenario_close(s):
+    """Closing the window ends the program with status 0 in every state."""
+    s.launch()
+    s.expect_start_screen('start screen', results=False)
+    s.close_and_expect_exit('while idle')
+
+    s.launch()
+    s.press_start_text()
+    s.wait_disc('a test runs and shows a disc')
+    s.close_and_expect_exit('while a test runs')
+
+    s.launch()
+    s.press_start_text()
+    s.expect_labels('a test runs', False, False)
+    s.press_centre()
+    s.expect_box(PREMATURE.format(1))
+    s.close_and_expect_exit('while a message box is open')
+
+
+def scenario_screenshots(s):
+    """Writes start.png, disc.png and results.png of the window to WORKDIR;
+    the discs are answered so that the chart shows measured times."""
+    def save(name):
+        path = os.path.join(s.workdir, name)
+        s.screen.grab(s.left, s.top, s.width, s.height).save_png(path)
+        print(f'wrote {path}', flush=True)
+
+    s.launch()
+    s.expect_start_screen('start screen', results=False)
+    save('start.png')
+    s.press_start_text()
+    s.expect_labels('a test starts', False, False)
+    s.wait_disc('a red disc appears')
+    save('disc.png')
+
+    def results_shown():
+        labels = s.reader.labels()
+        return labels is not None and labels[1].showing
+    while not results_shown():
+        s.wait_disc('the next disc', report=False)
+        s.press_centre()
+        s.wait_disc_gone('the disc goes at the press', report=False)
+        boxes = s.reader.message_boxes()
+        if boxes:  # a press that came after the disc had gone
+            s.ok_button = boxes[0][2]
+            s.dismiss_box()
+    s.expect_start_screen('results', results=True)
+    save('results.png')
+    s.stop()
+
+
+SCENARIOS = {'abort': scenario_abort, 'misses': scenario_misses,
+             'close': scenario_close, 'screenshots': scenario_screenshots}
+
+
+def main():
+    scenario, program, workdir = sys.argv[1:4]
+    # Turn run.sh's TERM into an ordinary exit so the program is ended below.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
+    s = Session(program, workdir)
+    try:
+        SCENARIOS[scenario](s)
+    except Failure as f:
+        image = f.image or s.screen.grab_all()
+        path = image.save_png(os.path.join(workdir, 'failure.png'))
+        print(f'FAIL: {f.what}\n  expected: {f.expected!r}\n  seen:     {f.seen!r}\n'
+              f'  screenshot: {path}\n  program output: {workdir}/program-{s.runs}.log',
+              flush=True)
+        return 1
+    finally:
+        s.stop()
+    print(f'PASS: {scenario}', flush=True)
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())

@@ -1,0 +1,141 @@
+"""What the X server shows and what a person does to it: top-level windows
+and their titles, screen pixels, mouse presses (xdotool) and the close
+request that a window manager sends (WM_DELETE_WINDOW)."""
+
+import struct
+import subprocess
+import zlib
+
+from Xlib import X, display, error, protocol
+
+BLACK = (0, 0, 0)
+WHITE = (255, 255, 255)
+RED = (255, 0, 0)
+
+
+class Image:
+    """RGB pixels of a screen rectangle, row by row."""
+
+    def __init__(self, left, top, width, height, rgb):
+        self.left, self.top = left, top
+        self.width, self.height = width, height
+        self.rgb = rgb
+
+    def pixel(self, x, y):
+        """The colour at (x, y) relative to the rectangle's corner."""
+        i = (y * self.width + x) * 3
+        return tuple(self.rgb[i:i + 3])
+
+    def save_png(self, path):
+        rows = b''.join(b'\x00' + bytes(self.rgb[y * self.width * 3:(y + 1) * self.width * 3])
+                        for y in range(self.height))
+
+        def chunk(kind, data):
+            body = kind + data
+            return struct.pack('>I', len(data)) + body + struct.pack('>I', zlib.crc32(body))
+
+        with open(path, 'wb') as f:
+            f.write(b'\x89PNG\r\n\x1a\n')
+            f.write(chunk(b'IHDR', struct.pack('>IIBBBBB', self.width, self.height, 8, 2, 0, 0, 0)))
+            f.write(chunk(b'IDAT', zlib.compress(rows, 6)))
+            f.write(chunk(b'IEND', b''))
+        return path
+
+
+class Screen:
+    def __init__(self):
+        self.display = display.Display()
+        screen = self.display.screen()
+        self.root = screen.root
+        self.size = (screen.width_in_pixels, screen.height_in_pixels)
+        # Pixel decoding below assumes Xvfb's usual 24-bit TrueColor in
+        # 32-bit little-endian words; anything else is a setup fault.
+        if screen.root_depth != 24 or self.display.display.info.image_byte_order != X.LSBFirst:
+            raise RuntimeError(f'unsupported screen: depth {screen.root_depth}, '
+                               f'byte order {self.display.display.info.image_byte_order}')
+        self.atoms = {name: self.display.intern_atom(name) for name in
+                      ('WM_PROTOCOLS', 'WM_DELETE_WINDOW', '_NET_WM_NAME', 'UTF8_STRING')}
+
+    def grab(self, left, top, width, height):
+        reply = self.root.get_image(left, top, width, height, X.ZPixmap, 0xFFFFFFFF)
+        data = reply.data
+        if len(data) != width * height * 4:
+            raise RuntimeError(f'unexpected image size {len(data)} for {width}x{height}')
+        rgb = bytearray(width * height * 3)
+        rgb[0::3] = data[2::4]
+        rgb[1::3] = data[1::4]
+        rgb[2::3] = data[0::4]
+        return Image(left, top, width, height, rgb)
+
+    def grab_all(self):
+        return self.grab(0, 0, *self.size)
+
+    def pixel(self, x, y):
+        return self.grab(x, y, 1, 1).pixel(0, 0)
+
+    def _title(self, window):
+        prop = window.get_full_property(self.atoms['_NET_WM_NAME'], self.atoms['UTF8_STRING'])
+        if prop is not None:
+            value = prop.value
+            return value.decode('utf-8') if isinstance(value, bytes) else str(value)
+        name = window.get_wm_name()
+        return name.decode('latin-1') if isinstance(name, bytes) else name
+
+    def visible_titles(self):
+        """Titles of the mapped top-level windows (no window manager: the
+        root's own children)."""
+        titles = []
+        for window in self.root.query_tree().children:
+            try:
+                if window.get_attributes().map_state != X.IsViewable:
+                    continue
+                title = self._title(window)
+            except error.XError:
+                continue  # gone while we looked
+            if title:
+                titles.append(title)
+        return titles
+
+    def geometry(self, window_id):
+        """(left, top, width, height) of a window on the screen."""
+        window = self.display.create_resource_object('window', window_id)
+        g = window.get_geometry()
+        origin = window.translate_coords(self.root, 0, 0)
+        return (-origin.x, -origin.y, g.width, g.height)
+
+    def send_close_request(self, window_id):
+        """What a window manager sends when the user closes a window."""
+        window = self.display.create_resource_object('window', window_id)
+        event = protocol.event.ClientMessage(
+            window=window, client_type=self.atoms['WM_PROTOCOLS'],
+            data=(32, [self.atoms['WM_DELETE_WINDOW'], X.CurrentTime, 0, 0, 0]))
+        window.send_event(event, event_mask=X.NoEventMask)
+        self.display.sync()
+
+
+def xdotool(*args):
+    result = subprocess.run(['xdotool', *map(str, args)], capture_output=True, text=True)
+    return result.returncode, result.stdout.strip()
+
+
+def press(x, y, button=1):
+    """A mouse press and release at a screen position."""
+    code, out = xdotool('mousemove', x, y, 'click', button)
+    if code != 0:
+        raise RuntimeError(f'xdotool click at ({x}, {y}) failed: {out}')
+
+
+def find_windows(title, pid=None):
+    """Ids of the mapped windows whose title is exactly `title`."""
+    args = ['search', '--onlyvisible']
+    if pid is not None:
+        args += ['--pid', pid]
+    code, out = xdotool(*args, '--name', f'^{title}$')
+    ids = [int(line) for line in out.split()] if code == 0 else []
+    # xdotool matches names without regard to case: "zappomat" would
+    # find the main window "Zappomat" too.
+    return [i for i in ids if window_title(i) == title]
+
+
+def window_title(window_id):
+    return xdotool('getwindowname', window_id)[1]
