@@ -20,9 +20,6 @@ if(ZAPPOMAT_HARDENING)
     check_cxx_compiler_flag(-fcf-protection ZAPPOMAT_HAS_CF_PROTECTION)
     if(ZAPPOMAT_HAS_CF_PROTECTION)
         add_compile_options(-fcf-protection)
-        # The C library's start files on Debian 12 carry no IBT/SHSTK note,
-        # so the linker would drop the program's; mark it explicitly.
-        add_link_options(LINKER:-z,ibt LINKER:-z,shstk)
     endif()
 
     # Only optimised builds: glibc warns, and so fails a -Werror build, if

@@ -98,7 +98,11 @@ step "hardening-check of the installed binary"
 # Here every call is proven, or (memcpy and memmove in std::string) goes to
 # the compiler's builtins, so the tool reports "only unprotected functions";
 # the fortify level was checked on the compile commands above.
-hardening-check --nofortify "/usr/bin/$package"
+# Debian 12's C start files carry no IBT/SHSTK note, so the linker drops the
+# program's and the tool cannot see -fcf-protection in the result; marking
+# the binary anyway would claim it for start-up code built without it. The
+# switch was checked on every translation unit above.
+hardening-check --nofortify --nocfprotection "/usr/bin/$package"
 
 step "the installed program shows its window"
 display=
