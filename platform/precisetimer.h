@@ -2,16 +2,22 @@
 
 #include "timer.h"
 
-#include <QTimer>
+#include <QSocketNotifier>
 
 #include <functional>
 
 namespace zappomat {
 
-// A Timer on Qt's precise timers: the coarse default may fire 5 % late.
+// A Timer on a Linux timerfd, watched by the event loop. Qt's own timers
+// wake through the loop's poll timeout, which Qt rounds up to whole
+// milliseconds and the kernel lets run late by 0.1 % of its length (4 ms
+// on a 4.2 s delay); a timerfd expires on time.
 class PreciseTimer : public Timer {
 public:
     PreciseTimer();
+    ~PreciseTimer() override;
+    PreciseTimer(const PreciseTimer &) = delete;
+    PreciseTimer &operator=(const PreciseTimer &) = delete;
 
     void SetPeriod(int milliseconds) override;
     void SetActive(bool active) override;
@@ -23,8 +29,10 @@ public:
 
 private:
     void Apply();
+    void Expired();
 
-    QTimer timer;
+    int fd;
+    QSocketNotifier notifier;
     int period = 0;
     bool active = true;
 };

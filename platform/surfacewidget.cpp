@@ -1,11 +1,18 @@
 #include "surfacewidget.h"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
 
 #include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#if QT_CONFIG(xcb)
+#include <xcb/xcb.h>
+#endif
 
 namespace zappomat {
 
@@ -23,6 +30,25 @@ double PixelsPerUnit(int extent, float units, double current)
     if (!(units > 0) || !std::isfinite(units))
         return current;
     return std::max(extent, 1) / static_cast<double>(units);
+}
+
+// More than any window: a clear erases all of it.
+constexpr int Everywhere = std::numeric_limits<int>::max() / 2;
+
+// A round trip to the X server, which answers only once it has carried
+// out every request sent before, the repaint's image among them. Without
+// an X connection (the offscreen platform) painting is complete already.
+void WaitForDisplay()
+{
+#if QT_CONFIG(xcb)
+    // Other platforms may offer the interface too, without a connection.
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    if (connection)
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+#endif
 }
 
 } // namespace
@@ -74,6 +100,7 @@ void SurfaceWidget::SetBackgroundColour(Rgb colour)
     QPalette p = palette();
     p.setColor(QPalette::Window, ToQColor(colour));
     setPalette(p);
+    drawn = QRect(0, 0, Everywhere, Everywhere);
 }
 
 void SurfaceWidget::EnsureImage()
@@ -103,8 +130,14 @@ void SurfaceWidget::BeginDrawing(QPainter &painter)
 void SurfaceWidget::ClearSurface()
 {
     EnsureImage();
-    image.fill(ToQColor(background));
-    update();
+    if (drawn.isEmpty())
+        return;
+    QPainter painter(&image);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(drawn, ToQColor(background));
+    painter.end();
+    update(drawn);
+    drawn = QRect();
 }
 
 void SurfaceWidget::DrawLine(double x1, double y1, double x2, double y2, Rgb colour)
@@ -119,7 +152,10 @@ void SurfaceWidget::DrawLine(double x1, double y1, double x2, double y2, Rgb col
     painter.drawLine(from, to);
     painter.end();
     const int margin = lineWidth + 1;
-    update(QRectF(from, to).normalized().toAlignedRect().adjusted(-margin, -margin, margin, margin));
+    const QRect area =
+        QRectF(from, to).normalized().toAlignedRect().adjusted(-margin, -margin, margin, margin);
+    drawn |= area;
+    update(area);
 }
 
 void SurfaceWidget::DrawDisc(double cx, double cy, double radius)
@@ -136,8 +172,13 @@ void SurfaceWidget::DrawDisc(double cx, double cy, double radius)
     painter.drawEllipse(centre, r, r);
     painter.end();
     const double reach = r + lineWidth + 1;
-    // Synchronous: the disc is on the display when this returns.
-    repaint(QRectF(centre.x() - reach, centre.y() - reach, 2 * reach, 2 * reach).toAlignedRect());
+    const QRect area =
+        QRectF(centre.x() - reach, centre.y() - reach, 2 * reach, 2 * reach).toAlignedRect();
+    drawn |= area;
+    // Painted, flushed and taken by the display server before this returns,
+    // so that the caller's timestamp is the moment the disc shows.
+    repaint(area);
+    WaitForDisplay();
 }
 
 void SurfaceWidget::paintEvent(QPaintEvent *event)

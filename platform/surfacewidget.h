@@ -65,6 +65,9 @@ private:
     void BeginDrawing(class QPainter &painter);
 
     QImage image;
+    // What was drawn since the last clear, in device-independent pixels:
+    // all that a clear has to erase and repaint.
+    QRect drawn;
     double pixelsPerUnitX = 1 / TwipsPerPixel;
     double pixelsPerUnitY = 1 / TwipsPerPixel;
     Rgb background = Black;
