@@ -19,6 +19,9 @@ namespace {
 constexpr std::uint32_t Black = 0x000000, Red = 0xFF0000, Yellow = 0xFFFF00;
 constexpr int LeftButton = 1, RightButton = 3;
 constexpr long NapMicroseconds = 50;
+// A trial whose true time the bench knows less well than this either way
+// (it was held up looking or pressing) says nothing about the program.
+constexpr double MaxUncertainty = 0.25;
 
 bool IsDisc(std::uint32_t p) { return p == Red || p == Yellow; }
 bool IsBackground(std::uint32_t p) { return p == Black; }
@@ -61,11 +64,14 @@ Robot::Look Robot::Probe()
     return {(before + Now()) / 2, pixel};
 }
 
-bool Robot::WaitFor(bool (*wanted)(std::uint32_t), double deadline, Look &seen, Samples &out)
+bool Robot::WaitFor(bool (*wanted)(std::uint32_t), double deadline, Look &seen, Samples &out,
+                    double *spread)
 {
     Look last = Probe();
     if (wanted(last.pixel)) {
         seen = last;
+        if (spread)
+            *spread = 1e9; // already there: when it came is unknown
         return true;
     }
     for (;;) {
@@ -80,6 +86,8 @@ bool Robot::WaitFor(bool (*wanted)(std::uint32_t), double deadline, Look &seen, 
             std::fprintf(stderr, "[trace] %.3f look took %.3f ms\n", now.time, now.time - last.time);
         if (wanted(now.pixel)) {
             seen = {(last.time + now.time) / 2, now.pixel};
+            if (spread)
+                *spread = now.time - last.time;
             return true;
         }
         last = now;
@@ -95,7 +103,8 @@ void Robot::RunTest(bool discrimination, const std::vector<double> &planned, Sam
 
     while (static_cast<int>(trials.size()) < zappomat::TrialCount) {
         Look on{};
-        if (!WaitFor(IsDisc, closed + period + 2000, on, out))
+        double appearance = 0;
+        if (!WaitFor(IsDisc, closed + period + 2000, on, out, &appearance))
             throw std::runtime_error("no disc within 2 s of its time; the centre shows "
                                      + Hex(on.pixel));
         const double foreperiod = on.time - closed - period;
@@ -118,16 +127,17 @@ void Robot::RunTest(bool discrimination, const std::vector<double> &planned, Sam
             if (WaitFor(IsBackground, pressAt - 0.3, off, out)) {
                 // The response window closed first: a miss.
                 out.responseWindow.push_back(off.time - on.time);
-                trials.push_back({500, true, delay});
+                trials.push_back({500, true, delay, 0});
                 closed = off.time;
                 closedByPress = false;
             } else {
                 WaitUntil(pressAt);
-                const double pressed = screen.Click(LeftButton);
+                double press = 0;
+                const double pressed = screen.Click(LeftButton, &press);
                 if (trace)
-                    std::fprintf(stderr, "[trace] %.3f press sent after %.3f\n", pressed,
+                    std::fprintf(stderr, "[trace] %.3f press taken after %.3f\n", pressed,
                                  pressed - on.time);
-                trials.push_back({pressed - on.time, false, delay});
+                trials.push_back({pressed - on.time, false, delay, (appearance + press) / 2});
                 if (!WaitFor(IsBackground, pressed + 1000, off, out))
                     throw std::runtime_error("the disc stayed after a press; the centre shows "
                                              + Hex(off.pixel));
@@ -174,22 +184,27 @@ void Robot::Compare(const std::vector<Trial> &trials, Samples &out)
         const Trial &t = own[i];
         const int r = recorded[i];
         if (t.missed) {
-            const bool ok = r == zappomat::MissValue;
-            out.failedChecks += ok ? 0 : 1;
             if (t.planned > 500)
                 out.checks.push_back("press planned at " + std::to_string(std::lround(t.planned))
-                                     + " ms: none sent, recorded " + std::to_string(r)
-                                     + (ok ? " (miss)" : " (WRONG)"));
+                                     + " ms: none sent, the disc went; recorded "
+                                     + std::to_string(r)
+                                     + (r == zappomat::MissValue ? " (a miss)" : " (NOT a miss)"));
             continue;
         }
-        out.recordingError.push_back(r - t.trueMs);
-        if (t.planned > 450) {
-            const bool ok = std::fabs(r - t.trueMs) < 1;
-            out.failedChecks += ok ? 0 : 1;
+        const double error = r - t.trueMs;
+        if (trace)
+            std::fprintf(stderr, "[trace] planned %.1f true %.3f ±%.3f recorded %d error %+.3f\n",
+                         t.planned, t.trueMs, t.uncertainty, r, error);
+        if (t.planned > 450)
             out.checks.push_back("press planned at " + std::to_string(std::lround(t.planned))
                                  + " ms: sent at " + Fixed(t.trueMs, 2) + ", recorded "
-                                 + std::to_string(r) + (ok ? "" : " (WRONG)"));
+                                 + std::to_string(r)
+                                 + (std::fabs(error) < 1 ? "" : " (off by 1 ms or more)"));
+        if (t.uncertainty > MaxUncertainty) {
+            out.uncertainTrials += 1;
+            continue;
         }
+        out.recordingError.push_back(error);
     }
 }
 

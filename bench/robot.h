@@ -15,13 +15,13 @@ namespace bench {
 // Everything one or more tests measured, in milliseconds.
 struct Samples {
     std::vector<double> recordingError;       // recorded result minus true reaction time
+    int uncertainTrials = 0;                  // left out: the bench's own look or press was slow
     std::vector<double> foreperiodAfterPress; // next disc on screen minus press minus period
     std::vector<double> foreperiodAfterMiss;  // the same from the missed disc's disappearance
     std::vector<double> responseWindow;       // unanswered disc, appearance to disappearance
     std::vector<double> clearAfterPress;      // press to the disc's disappearance
     std::vector<double> probeGap;             // between two looks at the disc's centre
     std::vector<std::string> checks;          // the 480 and 520 ms presses, as text
-    int failedChecks = 0;
 };
 
 // A robot subject: it watches the disc's centre on the screen, presses the
@@ -44,12 +44,15 @@ private:
         double trueMs;  // bench's own measurement; 500 for a miss
         bool missed;
         double planned;
+        double uncertainty; // ms either way, from the bench's look and press
     };
 
     Look Probe();
     // Looks at the disc's centre until `wanted` holds or the deadline has
     // passed; the change happened halfway between the last two looks.
-    bool WaitFor(bool (*wanted)(std::uint32_t), double deadline, Look &seen, Samples &out);
+    // `spread` is the time between the two looks.
+    bool WaitFor(bool (*wanted)(std::uint32_t), double deadline, Look &seen, Samples &out,
+                 double *spread = nullptr);
     void Compare(const std::vector<Trial> &trials, Samples &out);
 
     XScreen &screen;

@@ -166,7 +166,7 @@ void XScreen::MovePointer(int x, int y)
     XSync(display, False);
 }
 
-double XScreen::Click(int button)
+double XScreen::Click(int button, double *spread)
 {
     XTestFakeButtonEvent(display, static_cast<unsigned>(button), True, CurrentTime);
     const double before = Now();
@@ -174,6 +174,8 @@ double XScreen::Click(int button)
     const double after = Now();
     XTestFakeButtonEvent(display, static_cast<unsigned>(button), False, CurrentTime);
     XFlush(display);
+    if (spread)
+        *spread = after - before;
     return (before + after) / 2;
 }
 

@@ -64,7 +64,7 @@ public:
     // A press followed at once by its release. Returns when the server
     // took the press: halfway between sending it and the reply to a
     // request sent right after it.
-    double Click(int button);
+    double Click(int button, double *spread = nullptr);
 
     // How long a press made here takes to reach a plain Xlib client of
     // this server: the part of every press's delivery that lies outside
