@@ -1,0 +1,146 @@
+// The real window made as small as it gets, minimised and restored, and
+// resized again and again while a test runs: no warning, the labels laid
+// out by their rules every time, a drawn disc left where it was, and the
+// test carrying on.
+#include "windowtesting.h"
+
+#include "teststate.h"
+
+using namespace zappomat;
+using namespace zappomat::robustness;
+
+namespace {
+
+// Runs a whole test of 25 misses at the window's current size.
+void WholeTestOfMisses(Form1 &form)
+{
+    form.Test.StartTest(1);
+    for (int i = 0; i < TrialCount; ++i) {
+        form.Test.OnStimulusTimer();
+        form.Test.OnResponseWindowTimer();
+    }
+}
+
+} // namespace
+
+class WindowSizesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { FailOnAnyWarning(); }
+
+    // Down to nothing, and around the size where an axis changes its unit.
+    void tinySizes_data();
+    void tinySizes();
+    // Minimised with a disc, and with the results, then restored.
+    void minimiseAndRestore();
+    // Many resizes while a disc shows: it stays, the test goes on.
+    void resizesDuringTest();
+};
+
+void WindowSizesTest::tinySizes_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("0 x 0") << QSize(0, 0);
+    QTest::newRow("1 x 1") << QSize(1, 1);
+    QTest::newRow("2 x 2") << QSize(2, 2);
+    QTest::newRow("1 pixel high") << QSize(792, 1);
+    QTest::newRow("1 pixel wide") << QSize(1, 573);
+    QTest::newRow("lower than Label2") << QSize(200, 20);
+    QTest::newRow("just under 1000 twips") << QSize(66, 66);
+    QTest::newRow("just over 1000 twips") << QSize(67, 67);
+}
+
+void WindowSizesTest::tinySizes()
+{
+    QFETCH(QSize, size);
+    Form1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.resize(size);
+    QCoreApplication::processEvents();
+    QCOMPARE(form.size(), size);
+    VERIFY_LAID_OUT(form);
+
+    WholeTestOfMisses(form);
+    QCoreApplication::processEvents();
+    QCOMPARE(form.Test.State.TrialIndex, -1);
+    QVERIFY(form.Label2.isVisible());
+    QVERIFY(form.Label2.text().endsWith(" Schnitt: 500 Modalwert: 500"));
+    VERIFY_LAID_OUT(form);
+
+    // Back at the design size the window works as before.
+    form.resize(792, 573);
+    QCoreApplication::processEvents();
+    VERIFY_LAID_OUT(form);
+    form.Test.StartTest(1);
+    form.Test.OnStimulusTimer();
+    QCOMPARE(At(Shot(form), 396, 286), Red);
+}
+
+void WindowSizesTest::minimiseAndRestore()
+{
+    Form1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    Click(form, Qt::LeftButton, QPoint(100, 100)); // on the start label
+    QCOMPARE(form.Test.State.TrialIndex, 0);
+    form.Test.OnStimulusTimer();
+    const QImage withDisc = Shot(form);
+
+    form.showMinimized();
+    QCoreApplication::processEvents();
+    QVERIFY(form.isMinimized());
+    form.showNormal();
+    QCoreApplication::processEvents();
+    QVERIFY(!form.isMinimized());
+    QCOMPARE(Shot(form), withDisc);
+    VERIFY_LAID_OUT(form);
+    Click(form, Qt::LeftButton, QPoint(396, 286));
+    QCOMPARE(form.Test.State.TrialIndex, 1);
+
+    for (int i = 1; i < TrialCount; ++i) {
+        form.Test.OnStimulusTimer();
+        form.Test.OnResponseWindowTimer();
+    }
+    QCOMPARE(form.Test.State.TrialIndex, -1);
+    const QImage withResults = Shot(form);
+    form.showMinimized();
+    QCoreApplication::processEvents();
+    form.showNormal();
+    QCoreApplication::processEvents();
+    QCOMPARE(Shot(form), withResults);
+}
+
+void WindowSizesTest::resizesDuringTest()
+{
+    Form1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.Test.StartTest(1);
+    form.Test.OnStimulusTimer();
+    const QImage first = Shot(form);
+    const QRect disc = ColourBox(first, Red);
+    QVERIFY(!disc.isEmpty());
+    const QImage discPixels = first.copy(disc.adjusted(-6, -6, 6, 6));
+
+    // Every size still holds the disc; the units change on none of them.
+    const QSize sizes[] = {{1600, 1200}, {600, 480}, {2500, 600}, {800, 2000}, {580, 470}, {1024, 768}, {792, 573}};
+    for (int round = 0; round < 8; ++round) {
+        for (const QSize &size : sizes) {
+            form.resize(size);
+            QCoreApplication::processEvents();
+            VERIFY_LAID_OUT(form);
+            QVERIFY(!form.Label1.isVisible() && !form.Label2.isVisible());
+            QCOMPARE(Shot(form, disc.adjusted(-6, -6, 6, 6)), discPixels);
+        }
+    }
+    QVERIFY(form.Test.State.AwaitingResponse);
+    Click(form, Qt::LeftButton, disc.center());
+    QCOMPARE(form.Test.State.TrialIndex, 1);
+    QCOMPARE(form.Test.State.FalseReactions, 0);
+}
+
+QTEST_MAIN(WindowSizesTest)
+
+#include "tst_windowsizes.moc"
