@@ -112,7 +112,7 @@ void SurfaceWidget::EnsureImage()
     QImage resized(pixels, QImage::Format_RGB32);
     resized.setDevicePixelRatio(ratio);
     resized.fill(ToQColor(background));
-    if (!image.isNull()) {
+    if (!image.isNull() && !resized.isNull()) {
         // Keep what was drawn where it was, in device-independent pixels.
         QPainter painter(&resized);
         painter.drawImage(QPointF(0, 0), image);
@@ -130,6 +130,8 @@ void SurfaceWidget::BeginDrawing(QPainter &painter)
 void SurfaceWidget::ClearSurface()
 {
     EnsureImage();
+    if (image.isNull())
+        return; // an empty window has no pixels, and a painter on none warns
     if (drawn.isEmpty())
         return;
     QPainter painter(&image);
@@ -143,6 +145,8 @@ void SurfaceWidget::ClearSurface()
 void SurfaceWidget::DrawLine(double x1, double y1, double x2, double y2, Rgb colour)
 {
     EnsureImage();
+    if (image.isNull())
+        return; // an empty window has no pixels, and a painter on none warns
     const QPointF from(UnitsToPixelsX(x1), UnitsToPixelsY(y1));
     const QPointF to(UnitsToPixelsX(x2), UnitsToPixelsY(y2));
     QPainter painter;
@@ -161,6 +165,8 @@ void SurfaceWidget::DrawLine(double x1, double y1, double x2, double y2, Rgb col
 void SurfaceWidget::DrawDisc(double cx, double cy, double radius)
 {
     EnsureImage();
+    if (image.isNull())
+        return; // an empty window has no pixels, and a painter on none warns
     const QPointF centre(UnitsToPixelsX(cx), UnitsToPixelsY(cy));
     // With different units on the two axes the vertical one sizes the
     // disc, which keeps it within the window's height.
