@@ -29,7 +29,8 @@ xcb_atom_t InternAtom(xcb_connection_t *connection, const char *name)
 CloseRequest::CloseRequest(QWidget &window) : window(window)
 {
     const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 == nullptr)
+    // The offscreen platform offers the interface too, without a connection.
+    if (x11 == nullptr || x11->connection() == nullptr)
         return;
     protocols = InternAtom(x11->connection(), "WM_PROTOCOLS");
     deleteWindow = InternAtom(x11->connection(), "WM_DELETE_WINDOW");
