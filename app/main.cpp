@@ -1,5 +1,6 @@
 #include "closerequest.h"
 #include "form1.h"
+#include "terminationsignal.h"
 
 #include <QApplication>
 
@@ -12,6 +13,8 @@ int main(int argc, char *argv[])
     zappomat::Form1 form;
     // Closing the window ends the program, even while a message box is open.
     zappomat::CloseRequest closeRequest(form);
+    // So does SIGTERM, at once and with exit status 0.
+    zappomat::TerminationSignal termination(form);
     form.show();
     return QApplication::exec();
 }
