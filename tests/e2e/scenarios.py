@@ -112,6 +112,7 @@ class Session:
 
     def close_and_expect_exit(self, when):
         self.screen.send_close_request(self.window)
+
         def ended():
             code = self.proc.poll()
             return code is not None, 'still running' if code is None else code
@@ -122,9 +123,9 @@ class Session:
 
     # Presses, as a person makes them
 
-    def press_start_text(self, button=1):
-        """A press in the top third of the window, where the start text is."""
-        press(self.left + self.width // 2, self.top + self.height // 6, button)
+    def press_start_text(self):
+        """A left press in the top third of the window, on the start text."""
+        press(self.left + self.width // 2, self.top + self.height // 6)
 
     def press_centre(self):
         press(self.left + self.width // 2, self.top + self.height // 2)
