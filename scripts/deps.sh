@@ -11,6 +11,7 @@ packages=(
     desktop-file-utils appstream lintian devscripts dpkg-dev file
     libxcb1-dev python3 python3-gi python3-xlib gir1.2-atspi-2.0 at-spi2-core dbus-daemon dbus-bin
     pkgconf libx11-dev libxext-dev libxtst-dev
+    clang libclang-rt-14-dev
 )
 
 missing=()
