@@ -25,11 +25,12 @@ namespace {
 
 void Print(const char *what, const EventDriver::Counts &c)
 {
-    std::printf("%s: %ld events (%ld inside messages), %ld presses delivered, %ld kept from the window, "
-                "%ld ticks, %ld resizes; %ld tests started, %ld finished, %ld aborted; %ld results "
-                "(%ld across the counter's wrap), %ld false reactions\n",
-                what, c.events, c.nested, c.presses, c.dropped, c.ticks, c.resizes, c.starts, c.finished,
-                c.aborted, c.results, c.wrapped, c.falseReactions);
+    std::printf(
+        "%s: %ld events (%ld inside messages), %ld presses delivered, %ld kept from the window, "
+        "%ld ticks, %ld resizes; %ld tests started, %ld finished, %ld aborted; %ld results "
+        "(%ld across the counter's wrap), %ld false reactions\n",
+        what, c.events, c.nested, c.presses, c.dropped, c.ticks, c.resizes, c.starts, c.finished,
+        c.aborted, c.results, c.wrapped, c.falseReactions);
 }
 
 void Add(EventDriver::Counts &sum, const EventDriver::Counts &c)
@@ -51,7 +52,8 @@ void Add(EventDriver::Counts &sum, const EventDriver::Counts &c)
 void Write(const char *path, const std::vector<std::uint8_t> &data)
 {
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char *>(data.data()), static_cast<std::streamsize>(data.size()));
+        .write(reinterpret_cast<const char *>(data.data()),
+               static_cast<std::streamsize>(data.size()));
 }
 
 int Replay(const char *path)
@@ -105,8 +107,8 @@ int main(int argc, char **argv)
         SeededBytes bytes(runSeed, save != nullptr);
         EventDriver driver(bytes);
         driver.OnFailure = [&](const std::string &report) {
-            std::fprintf(stderr, "seed %llu failed after %ld events\n%s", runSeed, driver.Totals().events,
-                         report.c_str());
+            std::fprintf(stderr, "seed %llu failed after %ld events\n%s", runSeed,
+                         driver.Totals().events, report.c_str());
             if (save) {
                 Write(save, bytes.Recorded);
                 std::fprintf(stderr, "its bytes are in %s: replay with --replay %s\n", save, save);
@@ -123,7 +125,8 @@ int main(int argc, char **argv)
             Write(save, bytes.Recorded);
     }
     char what[96];
-    std::snprintf(what, sizeof what, "seeds %llu..%llu", seed, seed + static_cast<unsigned long long>(runs) - 1);
+    std::snprintf(what, sizeof what, "seeds %llu..%llu", seed,
+                  seed + static_cast<unsigned long long>(runs) - 1);
     Print(what, total);
     return 0;
 }

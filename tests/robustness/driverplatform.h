@@ -67,8 +67,8 @@ public:
 
     float NextRandom() override
     {
-        static constexpr float edges[] = {0.0f, 0.49999997f, 0.5f, 0.99999994f,
-                                          1.0f / 16, 3.0f / 16, 0.25f, 0.75f};
+        static constexpr float edges[] = {0.0f,      0.49999997f, 0.5f,  0.99999994f,
+                                          1.0f / 16, 3.0f / 16,   0.25f, 0.75f};
         ++Draws;
         const std::uint8_t pick = bytes.Byte();
         if (pick < 16)
@@ -94,7 +94,8 @@ struct WindowGeometry {
     static constexpr int FrameHeight = 39;
     static constexpr int Label2Pixels = 33;
 
-    static void Apply(testing::FakeSurface &surface, testing::FakeLabel &label2, int width, int height)
+    static void Apply(testing::FakeSurface &surface, testing::FakeLabel &label2, int width,
+                      int height)
     {
         surface.windowWidth = (width + FrameWidth) * TwipsPerPixel;
         surface.windowHeight = (height + FrameHeight) * TwipsPerPixel;

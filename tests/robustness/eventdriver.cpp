@@ -16,7 +16,8 @@ const std::string AbortText = "3 falsche Reaktionen. Test wird abgebrochen!";
 
 std::string FalseReactionText(bool wrongColour, int count)
 {
-    return (wrongColour ? "Reaktion auf die falsche Farbe! Falschreaktion " : "Zu früh reagiert! Falschreaktion ")
+    return (wrongColour ? "Reaktion auf die falsche Farbe! Falschreaktion "
+                        : "Zu früh reagiert! Falschreaktion ")
            + std::to_string(count) + ". Testabbruch bei 3!";
 }
 
@@ -95,7 +96,8 @@ void EventDriver::WhileMessageOpen()
     ++messageDepth;
     Note("message \"%s\"", messages.texts.empty() ? "" : messages.texts.back().c_str());
     Expect(messageDepth == 1, "only one message is open at a time");
-    Expect(!messages.texts.empty() && messages.texts.back() == expected.message, "the message has the expected text");
+    Expect(!messages.texts.empty() && messages.texts.back() == expected.message,
+           "the message has the expected text");
     Expect(!timer1.Running(), "Timer1 is stopped while a message is open");
     Expect(!surface.DiscShowing(), "no disc shows behind a message");
     for (int i = 0; i < 200 && bytes.HasMore(); ++i) {
@@ -130,7 +132,8 @@ void EventDriver::WhileMessageOpen()
 void EventDriver::RespondToNextDisc()
 {
     for (int i = 0; i < 8 && !expected.discOpen && (timer1.Running() || timer2.Running()); ++i) {
-        const std::int64_t due = timer2.Running() && (!timer1.Running() || timer2.Due() < timer1.Due())
+        const std::int64_t due = timer2.Running()
+                                         && (!timer1.Running() || timer2.Due() < timer1.Due())
                                      ? timer2.Due()
                                      : timer1.Due();
         AdvanceInOrder(std::max<std::int64_t>(0, due - clock.Now));
@@ -172,7 +175,8 @@ void EventDriver::DeliverPress(std::int16_t button)
         expected.discOpen = false;
         expected.abortOpen = expected.falseReactions == 3;
         expected.message = expected.abortOpen ? AbortText
-                                              : FalseReactionText(kind == PressKind::WrongColour, expected.falseReactions);
+                                              : FalseReactionText(kind == PressKind::WrongColour,
+                                                                  expected.falseReactions);
     }
 
     test.OnWindowPress(button);
@@ -182,14 +186,17 @@ void EventDriver::DeliverPress(std::int16_t button)
     switch (kind) {
     case PressKind::Ignored:
         Expect(test.State.TrialIndex == -1, "a press with another button starts nothing");
-        Expect(surface.clears == clearsBefore && random.Draws == drawsBefore && label2.visible == label2Before,
+        Expect(surface.clears == clearsBefore && random.Draws == drawsBefore
+                   && label2.visible == label2Before,
                "a press with another button changes nothing");
         Expect(shown == 0, "a press while idle shows no message");
         break;
     case PressKind::Start:
         ++counts.starts;
-        expected = Expected{true, button == 2, {}, 0, false, Red, 0, false, expected.label2Caption, {}, false};
-        Expect(test.State.TrialIndex == 0 && test.State.FalseReactions == 0, "a start resets the counters");
+        expected = Expected{true, button == 2, {}, 0, false, Red, 0, false, expected.label2Caption,
+                            {},   false};
+        Expect(test.State.TrialIndex == 0 && test.State.FalseReactions == 0,
+               "a start resets the counters");
         Expect(test.State.DiscriminationMode == (button == 2), "the button chooses the test");
         Expect(!surface.DiscShowing() && surface.lines.empty(), "a start clears the surface");
         Expect(!label1.visible && !label2.visible, "a start hides both labels");
@@ -209,7 +216,8 @@ void EventDriver::DeliverPress(std::int16_t button)
         if (expected.stored.size() == TrialCount) {
             CheckResultsShown();
         } else {
-            Expect(timer1.Running() && DelayInRange(timer1) && timer1.Due() == clock.Now + timer1.Period(),
+            Expect(timer1.Running() && DelayInRange(timer1)
+                       && timer1.Due() == clock.Now + timer1.Period(),
                    "a response schedules the next disc from the press");
         }
         break;
@@ -219,10 +227,13 @@ void EventDriver::DeliverPress(std::int16_t button)
         if (expected.falseReactions == 3) {
             CheckAborted();
         } else {
-            Expect(test.State.TrialIndex == static_cast<int>(expected.stored.size()), "a false reaction stores nothing");
-            Expect(timer1.Running() && DelayInRange(timer1) && timer1.Due() == clock.Now + timer1.Period(),
+            Expect(test.State.TrialIndex == static_cast<int>(expected.stored.size()),
+                   "a false reaction stores nothing");
+            Expect(timer1.Running() && DelayInRange(timer1)
+                       && timer1.Due() == clock.Now + timer1.Period(),
                    "after the message the next disc is scheduled from its dismissal");
-            Expect(!test.State.AwaitingResponse, "after a false reaction no disc awaits a response");
+            Expect(!test.State.AwaitingResponse,
+                   "after a false reaction no disc awaits a response");
         }
         break;
     }
@@ -262,17 +273,21 @@ void EventDriver::Fire(DriverTimer &timer)
         expected.discOpen = true;
         expected.discColour = surface.discs.back().fill;
         expected.discAt = clock.timeGetTime();
-        Expect(test.State.StimulusTime == static_cast<std::int32_t>(expected.discAt), "the disc's time is taken at once");
+        Expect(test.State.StimulusTime == static_cast<std::int32_t>(expected.discAt),
+               "the disc's time is taken at once");
         Expect(test.State.AwaitingResponse, "a disc awaits a response");
-        Expect(timer2.Running() && timer2.Period() == 500, "a disc opens the 500 ms response window");
+        Expect(timer2.Running() && timer2.Period() == 500,
+               "a disc opens the 500 ms response window");
         return;
     }
     Expect(!timer2.Running(), "Timer2 stops at its tick");
     Expect(surface.discs.size() <= discsBefore, "Timer2 draws no disc");
     if (!expected.discOpen) {
-        Expect(test.State.TrialIndex == static_cast<int>(expected.stored.size()), "a tick after a closed trial stores nothing");
+        Expect(test.State.TrialIndex == static_cast<int>(expected.stored.size()),
+               "a tick after a closed trial stores nothing");
         if (messageDepth == 0)
-            Expect(timer1.Period() == period1 && timer1.Due() == due1, "the next disc stays scheduled");
+            Expect(timer1.Period() == period1 && timer1.Due() == due1,
+                   "the next disc stays scheduled");
         return;
     }
     expected.discOpen = false;
@@ -424,11 +439,13 @@ void EventDriver::CheckInvariants()
         Expect(label2.caption == expected.label2Caption, "Label2 keeps the last results");
         return;
     }
-    Expect(s.TrialIndex == static_cast<int>(expected.stored.size()), "one result per counted trial");
+    Expect(s.TrialIndex == static_cast<int>(expected.stored.size()),
+           "one result per counted trial");
     for (std::size_t i = 0; i < expected.stored.size(); ++i)
         Expect(s.Results[i] == expected.stored[i], "each stored result is the one due");
     Expect(s.FalseReactions == expected.falseReactions, "every false reaction is counted once");
-    Expect((s.FalseReactions >= 0 && s.FalseReactions <= 2) || (expected.abortOpen && s.FalseReactions == 3),
+    Expect((s.FalseReactions >= 0 && s.FalseReactions <= 2)
+               || (expected.abortOpen && s.FalseReactions == 3),
            "FalseReactions is 0..2 during a test");
     Expect(s.DiscriminationMode == expected.discrimination, "the test keeps its kind");
     Expect(!label1.visible && !label2.visible, "both labels are hidden during a test");
@@ -437,15 +454,18 @@ void EventDriver::CheckInvariants()
         Expect(!surface.DiscShowing(), "no disc is drawn while a message is open");
         return;
     }
-    Expect(s.AwaitingResponse == expected.discOpen, "a response is awaited exactly while a trial is open");
-    Expect(surface.DiscShowing() == expected.discOpen, "a disc shows exactly while its trial is open");
+    Expect(s.AwaitingResponse == expected.discOpen,
+           "a response is awaited exactly while a trial is open");
+    Expect(surface.DiscShowing() == expected.discOpen,
+           "a disc shows exactly while its trial is open");
     Expect(timer1.Running() && DelayInRange(timer1), "Timer1 counts a delay of 1200 to 4200 ms");
 }
 
 void EventDriver::CheckDisc()
 {
     const testing::Disc &d = surface.discs.back();
-    Expect(d.cx == surface.width / 2.0 && d.cy == surface.height / 2.0, "the disc is at the surface's centre");
+    Expect(d.cx == surface.width / 2.0 && d.cy == surface.height / 2.0,
+           "the disc is at the surface's centre");
     Expect(std::isfinite(d.radius), "the disc's radius is a number");
     Expect(d.mode == RasterMode::CopyPen, "the disc is drawn in copy pen");
     if (expected.discrimination)
@@ -465,17 +485,21 @@ void EventDriver::CheckResultsShown()
     expected.label2Caption = ExpectedResultText(sorted);
     const TestState &s = test.State;
     Expect(s.TrialIndex == -1, "the 25th result ends the test");
-    Expect(std::equal(sorted.begin(), sorted.end(), s.Results.begin()), "the results are the stored ones, ascending");
+    Expect(std::equal(sorted.begin(), sorted.end(), s.Results.begin()),
+           "the results are the stored ones, ascending");
     Expect(label2.caption == expected.label2Caption, "Label2's text agrees with the results");
     Expect(label1.visible && label2.visible, "both labels show with the results");
-    Expect(!s.AwaitingResponse && !timer1.Running() && !timer2.Running(), "the results stop both timers");
-    Expect(!surface.DiscShowing() && surface.lines.size() == TrialCount, "the chart has one bar per result");
+    Expect(!s.AwaitingResponse && !timer1.Running() && !timer2.Running(),
+           "the results stop both timers");
+    Expect(!surface.DiscShowing() && surface.lines.size() == TrialCount,
+           "the chart has one bar per result");
     const double base = static_cast<double>(surface.height) - label2.height;
     for (std::size_t i = 0; i < surface.lines.size(); ++i) {
         const testing::Line &l = surface.lines[i];
         Expect(l.x1 == l.x2 && l.y2 == base && l.y1 == base - s.Results[i] * 10.0,
                "each bar stands on Label2, 10 units per ms");
-        Expect(l.colour == Black && l.mode == RasterMode::NotCopyPen, "bars are black in not-copy-pen");
+        Expect(l.colour == Black && l.mode == RasterMode::NotCopyPen,
+               "bars are black in not-copy-pen");
         Expect(i == 0 || l.x1 > surface.lines[i - 1].x1, "bars run left to right");
     }
     Expect(surface.mode == RasterMode::CopyPen, "the chart leaves copy pen on");
@@ -488,9 +512,11 @@ void EventDriver::CheckAborted()
     expected.discOpen = false;
     const TestState &s = test.State;
     Expect(s.TrialIndex == -1, "the third false reaction ends the test");
-    Expect(!messages.texts.empty() && messages.texts.back() == AbortText, "the third shows the abort message");
+    Expect(!messages.texts.empty() && messages.texts.back() == AbortText,
+           "the third shows the abort message");
     Expect(label1.visible && !label2.visible, "an aborted test shows no results");
-    Expect(!s.AwaitingResponse && !timer1.Running() && !timer2.Running(), "the abort stops both timers");
+    Expect(!s.AwaitingResponse && !timer1.Running() && !timer2.Running(),
+           "the abort stops both timers");
     expected.resultsShown = false;
 }
 
@@ -523,14 +549,15 @@ void EventDriver::Expect(bool condition, const char *what)
         return;
     const TestState &s = test.State;
     char state[400];
-    std::snprintf(state, sizeof state,
-                  "state: TrialIndex %d, FalseReactions %d, AwaitingResponse %d, DiscriminationMode %d\n"
-                  "expected: running %d, %zu results, %d false reactions, disc open %d\n"
-                  "Timer1 period %d active %d due %lld; Timer2 period %d active %d due %lld; now %lld\n",
-                  s.TrialIndex, s.FalseReactions, s.AwaitingResponse, s.DiscriminationMode, expected.running,
-                  expected.stored.size(), expected.falseReactions, expected.discOpen, timer1.Period(),
-                  timer1.Active(), static_cast<long long>(timer1.Due()), timer2.Period(), timer2.Active(),
-                  static_cast<long long>(timer2.Due()), static_cast<long long>(clock.Now));
+    std::snprintf(
+        state, sizeof state,
+        "state: TrialIndex %d, FalseReactions %d, AwaitingResponse %d, DiscriminationMode %d\n"
+        "expected: running %d, %zu results, %d false reactions, disc open %d\n"
+        "Timer1 period %d active %d due %lld; Timer2 period %d active %d due %lld; now %lld\n",
+        s.TrialIndex, s.FalseReactions, s.AwaitingResponse, s.DiscriminationMode, expected.running,
+        expected.stored.size(), expected.falseReactions, expected.discOpen, timer1.Period(),
+        timer1.Active(), static_cast<long long>(timer1.Due()), timer2.Period(), timer2.Active(),
+        static_cast<long long>(timer2.Due()), static_cast<long long>(clock.Now));
     std::string report = std::string("check failed: ") + what + "\n" + state + "last events:\n";
     const long first = std::max<long>(0, trailNext - static_cast<long>(trail.size()));
     for (long i = first; i < trailNext; ++i)
@@ -542,7 +569,8 @@ void EventDriver::Note(const char *format, ...)
 {
     char text[160];
     const int prefix = std::snprintf(text, sizeof text, "#%ld t=%lld %s", counts.events,
-                                     static_cast<long long>(clock.Now), messageDepth > 0 ? "  [message] " : "");
+                                     static_cast<long long>(clock.Now),
+                                     messageDepth > 0 ? "  [message] " : "");
     va_list args;
     va_start(args, format);
     std::vsnprintf(text + prefix, sizeof text - static_cast<std::size_t>(prefix), format, args);

@@ -39,7 +39,7 @@ public:
         long aborted = 0;
         long results = 0;
         long falseReactions = 0;
-        long wrapped = 0;  // responses timed across the tick counter's wrap
+        long wrapped = 0; // responses timed across the tick counter's wrap
     };
     const Counts &Totals() const { return counts; }
 
@@ -88,7 +88,8 @@ private:
     testing::FakeMessageBox messages;
     DriverRandom random{bytes};
     testing::FakeNumberFormat numbers;
-    TestProcedure test{Controls{surface, label1, label2, timer1, timer2, messages, clock, random, numbers}};
+    TestProcedure test{
+        Controls{surface, label1, label2, timer1, timer2, messages, clock, random, numbers}};
 
     // The driver's own account of the test.
     struct Expected {

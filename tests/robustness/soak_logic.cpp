@@ -102,9 +102,10 @@ int main(int argc, char **argv)
     }
     const long heapGrowth = HeapInUse() - heapAfterWarmUp;
     const long residentGrowth = ResidentKiB() - residentAfterWarmUp;
-    std::printf("%ld whole tests (%ld with results, %ld aborted); from test %ld to the last: heap in use "
-                "%+ld bytes, resident memory %+ld KiB (now %ld KiB)\n",
-                tests, finished, tests - finished, warmUp, heapGrowth, residentGrowth, ResidentKiB());
+    std::printf(
+        "%ld whole tests (%ld with results, %ld aborted); from test %ld to the last: heap in use "
+        "%+ld bytes, resident memory %+ld KiB (now %ld KiB)\n",
+        tests, finished, tests - finished, warmUp, heapGrowth, residentGrowth, ResidentKiB());
     if (Sanitized || tests <= warmUp)
         return 0;
     // A few bytes of slack for strings that reach a longer result text.

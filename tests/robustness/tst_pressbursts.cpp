@@ -20,7 +20,8 @@ const QPoint Centre(396, 286); // on the disc, below the start label
 
 QString FalseReactionText(bool wrongColour, int n)
 {
-    return (wrongColour ? QStringLiteral("Reaktion auf die falsche Farbe! Falschreaktion %1. Testabbruch bei 3!")
+    return (wrongColour ? QStringLiteral(
+                "Reaktion auf die falsche Farbe! Falschreaktion %1. Testabbruch bei 3!")
                         : QStringLiteral("Zu früh reagiert! Falschreaktion %1. Testabbruch bei 3!"))
         .arg(n);
 }
@@ -99,12 +100,15 @@ struct Burst {
         const bool pair = ++ticks % 2 == 0;
         sent += pair ? 2 : 1;
         delivered += pair ? 2 : 1;
-        QMetaObject::invokeMethod(&form, [this, pair] {
-            if (pair)
-                DoubleClick(form, button, Centre);
-            else
-                Click(form, button, Centre);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &form,
+            [this, pair] {
+                if (pair)
+                    DoubleClick(form, button, Centre);
+                else
+                    Click(form, button, Centre);
+            },
+            Qt::QueuedConnection);
     }
 
     Form1 &form;
@@ -112,8 +116,8 @@ struct Burst {
     QTimer pace;
     int ticks = 0;
     int sent = 0;
-    int blocked = 0;   // since the message opened
-    int kept = 0;      // from the window by any message
+    int blocked = 0; // since the message opened
+    int kept = 0;    // from the window by any message
     int delivered = 0;
     bool done = false;
     QStringList seen;

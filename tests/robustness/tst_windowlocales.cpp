@@ -49,9 +49,10 @@ void WindowLocalesTest::resultTextFollowsTheLocale()
     form.Test.State.TrialIndex = TrialCount;
     form.Test.ShowResults();
     QCOMPARE(form.Label2.text(),
-             QStringLiteral("298  298  298  298  298  305  305  305  305  305  312  312  312  312  312  "
-                            "319  319  319  319  326  326  326  326  326  330\r\n"
-                            " Schnitt: 312")
+             QStringLiteral(
+                 "298  298  298  298  298  305  305  305  305  305  312  312  312  312  312  "
+                 "319  319  319  319  326  326  326  326  326  330\r\n"
+                 " Schnitt: 312")
                  + separator + QStringLiteral("44 Modalwert: 312"));
 }
 
@@ -61,8 +62,9 @@ void WindowLocalesTest::otherTextsDoNotChange()
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QCOMPARE(form.windowTitle(), QStringLiteral("Zappomat"));
-    QCOMPARE(form.Label1.text(), QStringLiteral("Zum Starten hier klicken [] Linke Maustaste = normal, "
-                                                "Rechte Maustaste= Unterscheidungstest"));
+    QCOMPARE(form.Label1.text(),
+             QStringLiteral("Zum Starten hier klicken [] Linke Maustaste = normal, "
+                            "Rechte Maustaste= Unterscheidungstest"));
     QString text, title, button;
     QTimer reader;
     QObject::connect(&reader, &QTimer::timeout, [&] {

@@ -22,7 +22,8 @@ bool HasDetailFinerThanTwoPixels(const QImage &image)
     for (int y = 0; y + 1 < image.height(); y += 2) {
         for (int x = 0; x + 1 < image.width(); x += 2) {
             const QRgb p = image.pixel(x, y);
-            if (image.pixel(x + 1, y) != p || image.pixel(x, y + 1) != p || image.pixel(x + 1, y + 1) != p)
+            if (image.pixel(x + 1, y) != p || image.pixel(x, y + 1) != p
+                || image.pixel(x + 1, y + 1) != p)
                 return true;
         }
     }
@@ -104,7 +105,9 @@ void WindowScalesTest::discKeepsItsSizeAndIsSharp()
     const double diameter = 2 * (radiusTwips / Twips - 2.5) * ratio;
     QVERIFY2(std::abs(disc.width() - diameter) <= 2 && std::abs(disc.height() - diameter) <= 2,
              qPrintable(QStringLiteral("disc %1 x %2 device pixels, expected %3")
-                            .arg(disc.width()).arg(disc.height()).arg(diameter)));
+                            .arg(disc.width())
+                            .arg(disc.height())
+                            .arg(diameter)));
     QVERIFY(std::abs(disc.center().x() - 396 * ratio) <= 2);
     QVERIFY(std::abs(disc.center().y() - 286.5 * ratio) <= 2);
     // Only the disc's and the background's colours: nothing smoothed.
@@ -133,7 +136,8 @@ void WindowScalesTest::barsKeepTheirSizeAndAreSharp()
     const QImage bar = shot.copy(centre - 12, top, 25, base - top);
     const QRect white = ColourBox(bar, White);
     QVERIFY2(std::abs(white.width() - 5 * ratio) <= 1, qPrintable(QString::number(white.width())));
-    QVERIFY2(std::abs(white.height() - 5000 / Twips * ratio) <= 2, qPrintable(QString::number(white.height())));
+    QVERIFY2(std::abs(white.height() - 5000 / Twips * ratio) <= 2,
+             qPrintable(QString::number(white.height())));
     QCOMPARE(white.bottom(), bar.height() - 1);
     QCOMPARE(Colours(bar), (std::set<Rgb>{Black, White}));
     QVERIFY(Colours(Shot(form.Label2)).count(White));

@@ -125,7 +125,8 @@ void WindowSizesTest::resizesDuringTest()
     const QImage discPixels = first.copy(disc.adjusted(-6, -6, 6, 6));
 
     // Every size still holds the disc; the units change on none of them.
-    const QSize sizes[] = {{1600, 1200}, {600, 480}, {2500, 600}, {800, 2000}, {580, 470}, {1024, 768}, {792, 573}};
+    const QSize sizes[] = {{1600, 1200}, {600, 480},  {2500, 600}, {800, 2000},
+                           {580, 470},   {1024, 768}, {792, 573}};
     for (int round = 0; round < 8; ++round) {
         for (const QSize &size : sizes) {
             form.resize(size);

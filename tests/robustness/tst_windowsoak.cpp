@@ -93,8 +93,8 @@ void WindowSoakTest::wholeTestsInARow()
             afterFirst = resident;
     }
     const long growth = ResidentKiB() - afterFirst;
-    qInfo("resident KiB after each of %d tests:%s; from the second test to the last %+ld KiB", Tests,
-          qPrintable(trail), growth);
+    qInfo("resident KiB after each of %d tests:%s; from the second test to the last %+ld KiB",
+          Tests, qPrintable(trail), growth);
     QVERIFY2(growth < 1024, qPrintable(trail));
 }
 

@@ -19,7 +19,8 @@ namespace zappomat::robustness {
 // platform, not about the program.
 inline QtMessageHandler testlibHandler = nullptr;
 
-inline void DropOffscreenNote(QtMsgType type, const QMessageLogContext &context, const QString &message)
+inline void DropOffscreenNote(QtMsgType type, const QMessageLogContext &context,
+                              const QString &message)
 {
     if (message == QLatin1String("This plugin does not support propagateSizeHints()"))
         return;
@@ -91,12 +92,13 @@ inline bool LaidOut(const Form1 &form, QString *why = nullptr)
     const int h = form.height();
     const QRect l1 = form.Label1.geometry();
     const QRect l2 = form.Label2.geometry();
-    const bool ok = l1.topLeft() == QPoint(0, 0) && l1.width() == w && qAbs(l1.height() - h / 3.0) <= 1
-                    && l2.x() == 0 && l2.width() == w && l2.height() == 33 && qAbs(l2.y() - (h - 33)) <= 1;
+    const bool ok = l1.topLeft() == QPoint(0, 0) && l1.width() == w
+                    && qAbs(l1.height() - h / 3.0) <= 1 && l2.x() == 0 && l2.width() == w
+                    && l2.height() == 33 && qAbs(l2.y() - (h - 33)) <= 1;
     if (!ok && why) {
-        *why = QStringLiteral("window %1x%2, Label1 %3,%4 %5x%6, Label2 %7,%8 %9x%10")
-                   .arg(w).arg(h).arg(l1.x()).arg(l1.y()).arg(l1.width()).arg(l1.height())
-                   .arg(l2.x()).arg(l2.y()).arg(l2.width()).arg(l2.height());
+        *why = QString::asprintf("window %dx%d, Label1 %d,%d %dx%d, Label2 %d,%d %dx%d", w, h,
+                                 l1.x(), l1.y(), l1.width(), l1.height(), l2.x(), l2.y(),
+                                 l2.width(), l2.height());
     }
     return ok;
 }
