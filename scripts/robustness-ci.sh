@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The event driver under sanitizers, each in a build of its own:
-#  1. 10^6 events and the logic soak under AddressSanitizer and
+#  1. 10^7 events and the logic soak under AddressSanitizer and
 #     UndefinedBehaviorSanitizer (gcc, build/sanitize), and every corpus
 #     entry replayed;
 #  2. a short libFuzzer run (clang, build/fuzz) from the committed corpus.
@@ -9,7 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
-events=${DRIVER_EVENTS:-1000000}
+events=${DRIVER_EVENTS:-10000000}
 fuzz_seconds=${FUZZ_SECONDS:-60}
 corpus=tests/robustness/corpus
 
@@ -22,12 +22,12 @@ cmake -S . -B build/sanitize -DZAPPOMAT_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebI
     -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" >/dev/null
 cmake --build build/sanitize --target robustness_drive robustness_soak -j"$jobs" >/dev/null
 echo "== $events events under ASan+UBSan"
-build/sanitize/tests/robustness/robustness_drive --seed 1 --events "$events" --runs 100
+build/sanitize/tests/robustness/robustness_drive --seed 1 --events "$events" --runs 1000
 for entry in "$corpus"/*; do
     build/sanitize/tests/robustness/robustness_drive --replay "$entry" >/dev/null
 done
 echo "replayed $(ls "$corpus" | wc -l) corpus entries"
-build/sanitize/tests/robustness/robustness_soak --tests 2000
+build/sanitize/tests/robustness/robustness_soak --tests 10000
 
 echo "== libFuzzer build (build/fuzz, clang)"
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -DZAPPOMAT_WERROR=ON -DZAPPOMAT_FUZZ=ON \

@@ -28,7 +28,7 @@ void Print(const char *what, const EventDriver::Counts &c)
     std::printf(
         "%s: %ld events (%ld inside messages), %ld presses delivered, %ld kept from the window, "
         "%ld ticks, %ld resizes; %ld tests started, %ld finished, %ld aborted; %ld results "
-        "(%ld across the counter's wrap), %ld false reactions\n",
+        "(%ld across the counter's sign change or wrap), %ld false reactions\n",
         what, c.events, c.nested, c.presses, c.dropped, c.ticks, c.resizes, c.starts, c.finished,
         c.aborted, c.results, c.wrapped, c.falseReactions);
 }

@@ -42,7 +42,7 @@ EventDriver::EventDriver(ByteSource &source)
           if (where < 64)
               return 0xFFFFFFFFu - source.Byte() * 40u;
           if (where < 128)
-              return 0x7FFFFFFFu - source.Word();
+              return 0x7FFFFFFFu - source.Byte() * 40u;
           return source.Long();
       }())
 {
@@ -209,7 +209,8 @@ void EventDriver::DeliverPress(std::int16_t button)
         expected.stored.push_back(Elapsed(expected.discAt, now));
         expected.discOpen = false;
         ++counts.results;
-        if (now < expected.discAt)
+        if (now < expected.discAt
+            || static_cast<std::int32_t>(now) < static_cast<std::int32_t>(expected.discAt))
             ++counts.wrapped;
         Expect(shown == 0, "a response shows no message");
         Expect(!surface.DiscShowing(), "a response clears the disc");
