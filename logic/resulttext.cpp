@@ -19,10 +19,10 @@ void SortResults(ResultList &results)
 std::string FormatMean(double mean, const std::string &decimalSeparator)
 {
     char digits[32];
-    const auto end = std::to_chars(std::begin(digits), std::end(digits), mean,
-                                   std::chars_format::general, 15).ptr;
+    const std::to_chars_result written = std::to_chars(std::begin(digits), std::end(digits), mean,
+                                                       std::chars_format::general, 15);
     std::string text;
-    for (const char *c = digits; c != end; ++c) {
+    for (const char *c = digits; c != written.ptr; ++c) {
         if (*c == '.')
             text += decimalSeparator;
         else

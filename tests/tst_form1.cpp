@@ -214,7 +214,8 @@ void Form1Test::pressWhileIdle()
         MessageWatcher watcher;
         QTest::mouseDClick(&f, button, {}, QPoint(400, 400));
         QCOMPARE(f.Test.State.FalseReactions, 1);
-        QCOMPARE(watcher.seen, QStringList{"zappomat|Zu früh reagiert! Falschreaktion 1. Testabbruch bei 3!"});
+        QCOMPARE(watcher.seen,
+                 QStringList{"zappomat|Zu früh reagiert! Falschreaktion 1. Testabbruch bei 3!"});
         QVERIFY(watcher.plain);
         QVERIFY(f.Timer1.Period() > 0);
     }
@@ -251,7 +252,8 @@ void Form1Test::timersDriveADisc()
     const int cx = 396, cy = 286;
     QCOMPARE(At(shot, cx, cy), Red);
     // Radius (8595 - 50) x 11880 / (8595 + 11880) / 2 twips, less half the 5 px outline.
-    const double radius = (8595.0 - 50) * f.WindowWidth() / (f.WindowHeight() + f.WindowWidth()) / 2 / Twips;
+    const double radius = (8595.0 - 50) * f.WindowWidth() / (f.WindowHeight() + f.WindowWidth()) / 2
+                          / Twips;
     int right = cx;
     while (At(shot, right + 1, cy) == Red)
         ++right;
@@ -284,8 +286,10 @@ void Form1Test::resultChart()
         QCOMPARE(At(shot, column, int(top - length + 2)), White);
         QCOMPARE(At(shot, column, int(top - length - 2)), Black);
         int width = 0;
-        for (int dx = -6; dx <= 6; ++dx)
-            width += At(shot, column + dx, top - 10) == White;
+        for (int dx = -6; dx <= 6; ++dx) {
+            if (At(shot, column + dx, top - 10) == White)
+                ++width;
+        }
         QCOMPARE(width, 5);
     }
     // The label covers the chart below its top edge.
@@ -302,7 +306,8 @@ void Form1Test::resultTextFits()
     FinishWith(f, r);
     SortResults(r);
     const QString text = f.Label2.text();
-    QCOMPARE(text, QString::fromStdString(ResultText(r, QLocale::system().decimalPoint().toStdString())));
+    QCOMPARE(text,
+             QString::fromStdString(ResultText(r, QLocale::system().decimalPoint().toStdString())));
     const QStringList lines = text.split("\r\n");
     QCOMPARE(lines.size(), 2);
 
@@ -318,9 +323,12 @@ void Form1Test::resultTextFits()
     const QImage label = f.Label2.grab().toImage().convertToFormat(QImage::Format_RGB32);
     auto inkIn = [&](int y0, int y1) {
         int ink = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = 0; x < label.width(); ++x)
-                ink += (label.pixel(x, y) & 0xFFFFFF) != 0;
+        for (int y = y0; y < y1; ++y) {
+            for (int x = 0; x < label.width(); ++x) {
+                if ((label.pixel(x, y) & 0xFFFFFF) != 0)
+                    ++ink;
+            }
+        }
         return ink;
     };
     const int half = metrics.lineSpacing();

@@ -12,7 +12,8 @@ private slots:
     {
         const QByteArray expected = qgetenv("EXPECTED_SEPARATOR");
         QVERIFY(!expected.isEmpty());
-        QCOMPARE(QByteArray::fromStdString(zappomat::SystemNumberFormat().DecimalSeparator()), expected);
+        QCOMPARE(QByteArray::fromStdString(zappomat::SystemNumberFormat().DecimalSeparator()),
+                 expected);
     }
 };
 

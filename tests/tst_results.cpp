@@ -92,6 +92,8 @@ void ResultsTest::formatMean_data()
     QTest::addColumn<int>("sum");
     QTest::addColumn<QString>("separator");
     QTest::addColumn<QString>("text");
+    // One row a line; the formatter would break between the strings.
+    // clang-format off
     QTest::newRow("whole") << 25 * 500 << "," << "500";
     QTest::newRow("two decimals, German") << 25 * 312 + 1 << "," << "312,04";
     QTest::newRow("two decimals, C") << 25 * 312 + 1 << "." << "312.04";
@@ -102,6 +104,7 @@ void ResultsTest::formatMean_data()
     QTest::newRow("below one") << 1 << "," << "0,04";
     QTest::newRow("largest") << 25 * 32767 << "." << "32767";
     QTest::newRow("largest minus one") << 25 * 32767 - 1 << "." << "32766.96";
+    // clang-format on
 }
 
 void ResultsTest::formatMean()
@@ -146,8 +149,11 @@ void ResultsTest::resultTextWithDecimals_data()
 {
     QTest::addColumn<QString>("separator");
     QTest::addColumn<QString>("mean");
+    // One row a line; the formatter would break between the strings.
+    // clang-format off
     QTest::newRow("German locale") << "," << "312,04";
     QTest::newRow("C locale") << "." << "312.04";
+    // clang-format on
 }
 
 void ResultsTest::resultTextWithDecimals()

@@ -15,7 +15,8 @@ std::uint64_t MonotonicMs()
 {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::uint64_t>(now.tv_sec) * 1000 + static_cast<std::uint64_t>(now.tv_nsec) / 1000000;
+    return static_cast<std::uint64_t>(now.tv_sec) * 1000
+           + static_cast<std::uint64_t>(now.tv_nsec) / 1000000;
 }
 
 } // namespace
@@ -31,7 +32,8 @@ private slots:
         const std::uint32_t tick = SystemTickCounter().timeGetTime();
         const std::uint64_t after = MonotonicMs();
         const auto lo = static_cast<std::uint32_t>(before);
-        QVERIFY(static_cast<std::uint32_t>(tick - lo) <= static_cast<std::uint32_t>(after - before));
+        QVERIFY(static_cast<std::uint32_t>(tick - lo)
+                <= static_cast<std::uint32_t>(after - before));
     }
 
     // Every run draws the same values.

@@ -151,8 +151,8 @@ void SurfaceTest::rasterModes()
     f.w.DrawLine(3000, 1500, 3000, 6500, pen);
     const QImage shot = Shot(f.w);
     QCOMPARE(At(shot, 200, 300), Rgb(shown));
-    QCOMPARE(Run(shot, 200, 300, shown, false), 5);                  // line width in pixels
-    QVERIFY(qAbs(Run(shot, 200, 300, shown, true) - 333) <= 1);      // flat ends: 5000 twips
+    QCOMPARE(Run(shot, 200, 300, shown, false), 5);             // line width in pixels
+    QVERIFY(qAbs(Run(shot, 200, 300, shown, true) - 333) <= 1); // flat ends: 5000 twips
     QCOMPARE(At(shot, 200, 95), Black);
     QCOMPARE(At(shot, 200, 440), Black);
 }

@@ -310,7 +310,8 @@ void TestProcedureTest::prematurePressShowsMessageAndReschedules()
     p.random.script = {0.0f};
     Press(p);
 
-    QCOMPARE(p.messages.texts, std::vector<std::string>{"Zu früh reagiert! Falschreaktion 1. Testabbruch bei 3!"});
+    QCOMPARE(p.messages.texts,
+             std::vector<std::string>{"Zu früh reagiert! Falschreaktion 1. Testabbruch bei 3!"});
     QVERIFY(timer1StoppedWhileOpen);
     QVERIFY(!p.surface.DiscShowing()); // no disc while the message was open
     QCOMPARE(p.test.State.FalseReactions, 1);
@@ -337,7 +338,8 @@ void TestProcedureTest::wrongColourPressShowsMessageAndStoresNothing()
     Press(p);
 
     QCOMPARE(p.messages.texts,
-             std::vector<std::string>{"Reaktion auf die falsche Farbe! Falschreaktion 1. Testabbruch bei 3!"});
+             std::vector<std::string>{
+                 "Reaktion auf die falsche Farbe! Falschreaktion 1. Testabbruch bei 3!"});
     QVERIFY(clearedBeforeMessage);
     QCOMPARE(p.test.State.FalseReactions, 1);
     QCOMPARE(p.test.State.TrialIndex, 0);
@@ -425,10 +427,14 @@ void TestProcedureTest::thirdFalseReactionAborts_data()
     const QString abort = "3 falsche Reaktionen. Test wird abgebrochen!";
     QTest::newRow("simple: three premature") << Simple << "PPP" << QStringList{p1, p2, abort};
     QTest::newRow("simple: responses between") << Simple << "PYPYP" << QStringList{p1, p2, abort};
-    QTest::newRow("discrimination: three premature") << Discrimination << "PPP" << QStringList{p1, p2, abort};
-    QTest::newRow("discrimination: three wrong colour") << Discrimination << "WWW" << QStringList{w1, w2, abort};
-    QTest::newRow("discrimination: mixed, ends on red") << Discrimination << "PWYW" << QStringList{p1, w2, abort};
-    QTest::newRow("discrimination: mixed, ends premature") << Discrimination << "WYPP" << QStringList{w1, p2, abort};
+    QTest::newRow("discrimination: three premature")
+        << Discrimination << "PPP" << QStringList{p1, p2, abort};
+    QTest::newRow("discrimination: three wrong colour")
+        << Discrimination << "WWW" << QStringList{w1, w2, abort};
+    QTest::newRow("discrimination: mixed, ends on red")
+        << Discrimination << "PWYW" << QStringList{p1, w2, abort};
+    QTest::newRow("discrimination: mixed, ends premature")
+        << Discrimination << "WYPP" << QStringList{w1, p2, abort};
 }
 
 void TestProcedureTest::thirdFalseReactionAborts()

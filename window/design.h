@@ -21,9 +21,11 @@ struct LabelDesign {
 };
 
 inline constexpr LabelDesign Label1{
-    nullptr, 0, 0, 3975, 3735, Black, White, "Arial Black", 12, true};
+    nullptr, 0, 0, 3975, 3735, Black, White, "Arial Black", 12, true,
+};
 inline constexpr LabelDesign Label2{
-    "Label2", 0, 6240, 1215, 495, Black, White, "Tahoma", 9.75, false};
+    "Label2", 0, 6240, 1215, 495, Black, White, "Tahoma", 9.75, false,
+};
 
 // A clearing layout guard: an axis shorter than this many units is
 // redefined to measure exactly this many.

@@ -80,7 +80,8 @@ struct FakePlatform {
     FakeMessageBox messages;
     FakeRandom random;
     FakeNumberFormat numbers;
-    TestProcedure test{Controls{surface, label1, label2, timer1, timer2, messages, clock, random, numbers}};
+    TestProcedure test{
+        Controls{surface, label1, label2, timer1, timer2, messages, clock, random, numbers}};
 };
 
 } // namespace zappomat::testing
