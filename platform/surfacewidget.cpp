@@ -189,9 +189,14 @@ void SurfaceWidget::DrawDisc(double cx, double cy, double radius)
 
 void SurfaceWidget::paintEvent(QPaintEvent *event)
 {
-    EnsureImage();
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
+    if (image.isNull()) {
+        // Nothing drawn yet: the start screen needs no image of its own.
+        painter.fillRect(event->rect(), ToQColor(background));
+        return;
+    }
+    EnsureImage();
     const qreal ratio = image.devicePixelRatio();
     for (const QRect &r : event->region()) {
         const QRectF source(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio);
@@ -203,7 +208,8 @@ void SurfaceWidget::resizeEvent(QResizeEvent *)
 {
     pixelsPerUnitX = 1 / TwipsPerPixel;
     pixelsPerUnitY = 1 / TwipsPerPixel;
-    EnsureImage();
+    if (!image.isNull())
+        EnsureImage();
     if (OnResize)
         OnResize();
 }

@@ -14,7 +14,8 @@ inline constexpr double TwipsPerPixel = 15; // at 96 dpi
 
 // The window's drawing surface. Drawings go to a backing image of the
 // window's size at device resolution; painting only copies it, so what was
-// drawn survives covering and resizing.
+// drawn survives covering and resizing. The image is made by the first
+// clear or drawing, so a window that shows only its labels does without.
 //
 // Logical units start as twips on both axes. Writing SurfaceWidth or
 // SurfaceHeight redefines that axis's unit so the client area measures the
