@@ -162,9 +162,11 @@ int Run(const Options &o)
     t.Row("recording error, \\|recorded − true\\| (ms)", Summarise(Absolute(normal.recordingError)),
           "median <= 0.5, max < 1");
     t.Row("recording error, signed (ms)", Summarise(normal.recordingError), "");
-    t.Text("trials left out: the bench's own look or press held up > 0.25 ms",
-           std::to_string(normal.uncertainTrials) + " (under load "
-               + std::to_string(loaded.uncertainTrials) + ")",
+    t.Text("left out, as the bench's own look or press was held up (> ±0.25 ms): "
+           "recording errors, foreperiods",
+           std::to_string(normal.uncertainTrials) + ", " + std::to_string(normal.uncertainForeperiods)
+               + " (under load " + std::to_string(loaded.uncertainTrials) + ", "
+               + std::to_string(loaded.uncertainForeperiods) + ")",
            "");
     t.Row("recording error under load, \\|recorded − true\\| (ms)",
           Summarise(Absolute(loaded.recordingError)), "max <= 3");
@@ -185,7 +187,7 @@ int Run(const Options &o)
            std::to_string(std::count_if(lateness.begin(), lateness.end(),
                                         [](double l) { return l > 1; })),
            "");
-    t.Row("bench: interval between looks at the disc (ms)", Summarise(normal.probeGap), "<= 0.2",
+    t.Row("bench: interval between looks at the disc (ms)", normal.probeGap.Summarise(), "<= 0.2",
           3);
     for (const auto &check : normal.checks)
         t.Text(check, "", "");

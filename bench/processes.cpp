@@ -14,7 +14,6 @@
 #include <stdexcept>
 #include <string>
 #include <sys/prctl.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -79,21 +78,24 @@ pid_t Spawn(const std::string &path, const std::vector<std::string> &args,
     return pid;
 }
 
-long Stop(pid_t pid)
+void Stop(pid_t pid)
 {
     kill(pid, SIGTERM);
     int status = 0;
-    rusage usage{};
     const double deadline = Now() + 5000;
-    while (wait4(pid, &status, WNOHANG, &usage) == 0) {
+    while (waitpid(pid, &status, WNOHANG) == 0) {
         if (Now() > deadline) {
             kill(pid, SIGKILL);
-            wait4(pid, &status, 0, &usage);
+            waitpid(pid, &status, 0);
             break;
         }
         Nap(2000);
     }
-    return usage.ru_maxrss;
+}
+
+long PeakResidentKiB(pid_t pid)
+{
+    return StatusField("/proc/" + std::to_string(pid) + "/status", "VmHWM");
 }
 
 bool Running(pid_t pid)

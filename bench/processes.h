@@ -12,9 +12,12 @@ namespace bench {
 pid_t Spawn(const std::string &path, const std::vector<std::string> &args,
             const std::map<std::string, std::string> &extra, bool quiet);
 
-// Ends a child with SIGTERM (SIGKILL after 5 s) and reaps it; returns its
-// peak resident set in KiB.
-long Stop(pid_t pid);
+// Ends a child with SIGTERM (SIGKILL after 5 s) and reaps it.
+void Stop(pid_t pid);
+
+// The peak resident set of the running program in KiB (VmHWM). Unlike
+// the rusage of a reaped child it leaves out the forked bench before exec.
+long PeakResidentKiB(pid_t pid);
 
 bool Running(pid_t pid);
 

@@ -81,7 +81,7 @@ bool Robot::WaitFor(bool (*wanted)(std::uint32_t), double deadline, Look &seen, 
         }
         Nap(NapMicroseconds);
         const Look now = Probe();
-        out.probeGap.push_back(now.time - last.time);
+        out.probeGap.Add(now.time - last.time);
         if (trace && now.time - last.time > 1)
             std::fprintf(stderr, "[trace] %.3f look took %.3f ms\n", now.time, now.time - last.time);
         if (wanted(now.pixel)) {
@@ -97,7 +97,8 @@ bool Robot::WaitFor(bool (*wanted)(std::uint32_t), double deadline, Look &seen, 
 void Robot::RunTest(bool discrimination, const std::vector<double> &planned, Samples &out)
 {
     std::vector<Trial> trials;
-    double closed = screen.Click(discrimination ? RightButton : LeftButton);
+    double closedSpread = 0; // how well the bench knows when the trial closed, ms
+    double closed = screen.Click(discrimination ? RightButton : LeftButton, &closedSpread);
     bool closedByPress = true;
     int period = zappomat::StimulusDelay(random.NextRandom());
 
@@ -109,9 +110,13 @@ void Robot::RunTest(bool discrimination, const std::vector<double> &planned, Sam
                                      + Hex(on.pixel));
         const double foreperiod = on.time - closed - period;
         if (trace)
-            std::fprintf(stderr, "[trace] %.3f disc %s, foreperiod error %.3f\n", on.time,
-                         Hex(on.pixel).c_str(), foreperiod);
-        (closedByPress ? out.foreperiodAfterPress : out.foreperiodAfterMiss).push_back(foreperiod);
+            std::fprintf(stderr, "[trace] %.3f disc %s, foreperiod error %.3f ±%.3f\n", on.time,
+                         Hex(on.pixel).c_str(), foreperiod, (closedSpread + appearance) / 2);
+        if ((closedSpread + appearance) / 2 > MaxUncertainty)
+            out.uncertainForeperiods += 1;
+        else
+            (closedByPress ? out.foreperiodAfterPress : out.foreperiodAfterMiss)
+                .push_back(foreperiod);
 
         bool yellow = false;
         if (discrimination) {
@@ -124,11 +129,13 @@ void Robot::RunTest(bool discrimination, const std::vector<double> &planned, Sam
         if (!discrimination || yellow) {
             const double delay = planned.at(trials.size());
             const double pressAt = on.time + delay;
-            if (WaitFor(IsBackground, pressAt - 0.3, off, out)) {
+            double gone = 0;
+            if (WaitFor(IsBackground, pressAt - 0.3, off, out, &gone)) {
                 // The response window closed first: a miss.
                 out.responseWindow.push_back(off.time - on.time);
                 trials.push_back({500, true, delay, 0});
                 closed = off.time;
+                closedSpread = gone;
                 closedByPress = false;
             } else {
                 WaitUntil(pressAt);
@@ -142,13 +149,14 @@ void Robot::RunTest(bool discrimination, const std::vector<double> &planned, Sam
                     throw std::runtime_error("the disc stayed after a press; the centre shows "
                                              + Hex(off.pixel));
                 out.clearAfterPress.push_back(off.time - pressed);
+                closedSpread = press;
                 if (trace)
                     std::fprintf(stderr, "[trace] %.3f disc gone\n", off.time);
                 closed = pressed;
                 closedByPress = true;
             }
         } else {
-            if (!WaitFor(IsBackground, on.time + 1000, off, out))
+            if (!WaitFor(IsBackground, on.time + 1000, off, out, &closedSpread))
                 throw std::runtime_error("a red disc stayed over 1 s");
             out.responseWindow.push_back(off.time - on.time);
             if (trace)

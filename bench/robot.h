@@ -1,6 +1,7 @@
 #pragma once
 
 #include "resultreader.h"
+#include "summary.h"
 #include "xscreen.h"
 
 #include "randomsequence.h"
@@ -18,9 +19,10 @@ struct Samples {
     int uncertainTrials = 0;                  // left out: the bench's own look or press was slow
     std::vector<double> foreperiodAfterPress; // next disc on screen minus press minus period
     std::vector<double> foreperiodAfterMiss;  // the same from the missed disc's disappearance
+    int uncertainForeperiods = 0;             // left out like uncertain trials
     std::vector<double> responseWindow;       // unanswered disc, appearance to disappearance
     std::vector<double> clearAfterPress;      // press to the disc's disappearance
-    std::vector<double> probeGap;             // between two looks at the disc's centre
+    Histogram probeGap;                       // between two looks at the disc's centre
     std::vector<std::string> checks;          // the 480 and 520 ms presses, as text
 };
 

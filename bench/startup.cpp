@@ -56,7 +56,8 @@ Run StartOnce(XScreen &screen, ShmGrab &grab, const std::string &path,
         Nap(200);
     }
     WaitUntil(painted + 1000);
-    const long peak = Stop(pid);
+    const long peak = PeakResidentKiB(pid);
+    Stop(pid);
     return {painted - start, peak};
 }
 

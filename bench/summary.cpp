@@ -22,6 +22,47 @@ Summary Summarise(std::vector<double> v)
     return s;
 }
 
+void Histogram::Add(double ms)
+{
+    const double bin = std::floor(ms / Bin);
+    if (bin >= 0 && bin < static_cast<double>(bins.size()))
+        bins[static_cast<std::size_t>(bin)] += 1;
+    else
+        over.push_back(ms);
+    count += 1;
+}
+
+// Values in bins count as their bin's middle: exact to half a microsecond.
+Summary Histogram::Summarise() const
+{
+    Summary s;
+    s.n = count;
+    if (!count)
+        return s;
+    std::vector<double> high = over;
+    std::sort(high.begin(), high.end());
+    std::vector<double> low, rest;
+    for (double v : high)
+        (v < 0 ? low : rest).push_back(v);
+    auto at = [&](std::size_t rank) { // 0-based
+        if (rank < low.size())
+            return low[rank];
+        rank -= low.size();
+        for (std::size_t b = 0; b < bins.size(); ++b) {
+            if (rank < bins[b])
+                return (static_cast<double>(b) + 0.5) * Bin;
+            rank -= bins[b];
+        }
+        return rest[rank];
+    };
+    s.min = at(0);
+    s.max = at(count - 1);
+    s.median = count % 2 ? at(count / 2) : (at(count / 2 - 1) + at(count / 2)) / 2;
+    const auto rank = static_cast<std::size_t>(std::ceil(0.95 * static_cast<double>(count)));
+    s.p95 = at(std::max<std::size_t>(rank, 1) - 1);
+    return s;
+}
+
 std::vector<double> Absolute(const std::vector<double> &values)
 {
     std::vector<double> a;

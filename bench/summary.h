@@ -14,6 +14,20 @@ struct Summary {
 // nearest-rank 95th percentile.
 Summary Summarise(std::vector<double> values);
 
+// Millions of small values in a fixed memory: 1 µs bins up to 20 ms, and
+// every larger value kept as it is.
+class Histogram {
+public:
+    void Add(double ms);
+    Summary Summarise() const;
+
+private:
+    static constexpr double Bin = 0.001;
+    std::vector<std::size_t> bins = std::vector<std::size_t>(20000);
+    std::vector<double> over;
+    std::size_t count = 0;
+};
+
 std::vector<double> Absolute(const std::vector<double> &values);
 
 // A table in Markdown, so the output can go straight into a document.
