@@ -125,7 +125,8 @@ int Run(const Options &o)
         }
         int test = 0;
         for (int i = 0; i < o.simpleTests; ++i, ++test) {
-            Progress("simple test " + std::to_string(i + 1) + " of " + std::to_string(o.simpleTests));
+            Progress("simple test " + std::to_string(i + 1) + " of "
+                     + std::to_string(o.simpleTests));
             robot.RunTest(false, PlanDelays(test, true), normal);
         }
         for (int i = 0; i < o.discriminationTests; ++i, ++test) {
@@ -164,8 +165,9 @@ int Run(const Options &o)
     t.Row("recording error, signed (ms)", Summarise(normal.recordingError), "");
     t.Text("left out, as the bench's own look or press was held up (> ±0.25 ms): "
            "recording errors, foreperiods",
-           std::to_string(normal.uncertainTrials) + ", " + std::to_string(normal.uncertainForeperiods)
-               + " (under load " + std::to_string(loaded.uncertainTrials) + ", "
+           std::to_string(normal.uncertainTrials) + ", "
+               + std::to_string(normal.uncertainForeperiods) + " (under load "
+               + std::to_string(loaded.uncertainTrials) + ", "
                + std::to_string(loaded.uncertainForeperiods) + ")",
            "");
     t.Row("recording error under load, \\|recorded − true\\| (ms)",
@@ -179,13 +181,12 @@ int Run(const Options &o)
     t.Row("response window: unanswered disc on screen (ms)", Summarise(normal.responseWindow),
           "500 to 502");
     t.Row("disc gone after a press (ms)", Summarise(normal.clearAfterPress), "");
-    t.Row("outside the program: XTest press to a plain Xlib client (ms)", Summarise(delivery),
-          "");
+    t.Row("outside the program: XTest press to a plain Xlib client (ms)", Summarise(delivery), "");
     t.Row("outside the program: a plain thread's lateness waking from 50 µs sleeps (ms)",
           Summarise(lateness), "", 3);
     t.Text("outside the program: such wakeups late by more than 1 ms",
-           std::to_string(std::count_if(lateness.begin(), lateness.end(),
-                                        [](double l) { return l > 1; })),
+           std::to_string(
+               std::count_if(lateness.begin(), lateness.end(), [](double l) { return l > 1; })),
            "");
     t.Row("bench: interval between looks at the disc (ms)", normal.probeGap.Summarise(), "<= 0.2",
           3);

@@ -10,22 +10,23 @@ namespace {
 
 [[noreturn]] void Usage(const char *self, int status)
 {
-    std::fprintf(status ? stderr : stdout,
-                 "usage: %s [options]\n"
-                 "Runs the program under Xvfb with a robot subject and prints a timing table.\n"
-                 "Run it inside a D-Bus session (dbus-run-session --) so results can be read\n"
-                 "through the accessibility interface.\n"
-                 "  --simple N          simple tests (default 3)\n"
-                 "  --discrimination N  discrimination tests (default 3)\n"
-                 "  --load N            simple tests with all cores but one busy (default 1)\n"
-                 "  --startup-runs N    start-ups of the program and of a bare Qt window (default 10)\n"
-                 "  --idle-seconds S    length of each idle wakeup count (default 10)\n"
-                 "  --smoke             one simple test and short start-up and idle runs\n"
-                 "  --trace             log every disc, press and slow look to stderr\n"
-                 "  --display :N        Xvfb display to start, :20 to :29 (default :20)\n"
-                 "  --program PATH      program to test (default: the one built with this)\n"
-                 "  --bare-window PATH  bare Qt window to compare with (default: built with this)\n",
-                 self);
+    std::fprintf(
+        status ? stderr : stdout,
+        "usage: %s [options]\n"
+        "Runs the program under Xvfb with a robot subject and prints a timing table.\n"
+        "Run it inside a D-Bus session (dbus-run-session --) so results can be read\n"
+        "through the accessibility interface.\n"
+        "  --simple N          simple tests (default 3)\n"
+        "  --discrimination N  discrimination tests (default 3)\n"
+        "  --load N            simple tests with all cores but one busy (default 1)\n"
+        "  --startup-runs N    start-ups of the program and of a bare Qt window (default 10)\n"
+        "  --idle-seconds S    length of each idle wakeup count (default 10)\n"
+        "  --smoke             one simple test and short start-up and idle runs\n"
+        "  --trace             log every disc, press and slow look to stderr\n"
+        "  --display :N        Xvfb display to start, :20 to :29 (default :20)\n"
+        "  --program PATH      program to test (default: the one built with this)\n"
+        "  --bare-window PATH  bare Qt window to compare with (default: built with this)\n",
+        self);
     std::exit(status);
 }
 

@@ -127,8 +127,8 @@ Xvfb::Xvfb(const std::string &display)
     if (access(lock.c_str(), F_OK) == 0)
         throw std::runtime_error("display " + display + " is in use (" + lock + ")");
     pid = Spawn("/usr/bin/Xvfb",
-                {display, "-nolisten", "tcp", "-dpi", "96", "-screen", "0", "1280x1024x24",
-                 "-br", "-noreset"},
+                {display, "-nolisten", "tcp", "-dpi", "96", "-screen", "0", "1280x1024x24", "-br",
+                 "-noreset"},
                 {}, true);
     const double deadline = Now() + 10000;
     while (Now() < deadline) {

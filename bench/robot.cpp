@@ -7,8 +7,8 @@
 #include "teststate.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <random>
 #include <stdexcept>
 
@@ -23,8 +23,14 @@ constexpr long NapMicroseconds = 50;
 // (it was held up looking or pressing) says nothing about the program.
 constexpr double MaxUncertainty = 0.25;
 
-bool IsDisc(std::uint32_t p) { return p == Red || p == Yellow; }
-bool IsBackground(std::uint32_t p) { return p == Black; }
+bool IsDisc(std::uint32_t p)
+{
+    return p == Red || p == Yellow;
+}
+bool IsBackground(std::uint32_t p)
+{
+    return p == Black;
+}
 
 std::string Hex(std::uint32_t p)
 {
@@ -83,7 +89,8 @@ bool Robot::WaitFor(bool (*wanted)(std::uint32_t), double deadline, Look &seen, 
         const Look now = Probe();
         out.probeGap.Add(now.time - last.time);
         if (trace && now.time - last.time > 1)
-            std::fprintf(stderr, "[trace] %.3f look took %.3f ms\n", now.time, now.time - last.time);
+            std::fprintf(stderr, "[trace] %.3f look took %.3f ms\n", now.time,
+                         now.time - last.time);
         if (wanted(now.pixel)) {
             seen = {(last.time + now.time) / 2, now.pixel};
             if (spread)

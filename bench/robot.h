@@ -43,7 +43,7 @@ private:
         std::uint32_t pixel;
     };
     struct Trial {
-        double trueMs;  // bench's own measurement; 500 for a miss
+        double trueMs; // bench's own measurement; 500 for a miss
         bool missed;
         double planned;
         double uncertainty; // ms either way, from the bench's look and press

@@ -79,15 +79,14 @@ std::string Fixed(double value, int decimals)
     return buffer;
 }
 
-void Table::Row(const std::string &what, const Summary &s, const std::string &target,
-                int d)
+void Table::Row(const std::string &what, const Summary &s, const std::string &target, int d)
 {
     if (s.n == 0) {
         rows.push_back({what, "0", "-", "-", "-", "-", target});
         return;
     }
-    rows.push_back({what, std::to_string(s.n),
-                    Fixed(s.min, d), Fixed(s.median, d), Fixed(s.p95, d), Fixed(s.max, d), target});
+    rows.push_back({what, std::to_string(s.n), Fixed(s.min, d), Fixed(s.median, d), Fixed(s.p95, d),
+                    Fixed(s.max, d), target});
 }
 
 void Table::Text(const std::string &what, const std::string &figure, const std::string &target)

@@ -2,17 +2,17 @@
 
 #include "clock.h"
 
-#include <X11/Xlib.h>
 #include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <X11/extensions/XTest.h>
 
 #include <poll.h>
 #include <stdexcept>
-#include <thread>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <thread>
 
 namespace bench {
 
@@ -50,9 +50,8 @@ ShmGrab::ShmGrab(Display *display, int width, int height)
     XImage *&image = segment->image;
     const int screen = DefaultScreen(display);
     image = XShmCreateImage(display, DefaultVisual(display, screen),
-                            static_cast<unsigned>(DefaultDepth(display, screen)), ZPixmap,
-                            nullptr, &info, static_cast<unsigned>(width),
-                            static_cast<unsigned>(height));
+                            static_cast<unsigned>(DefaultDepth(display, screen)), ZPixmap, nullptr,
+                            &info, static_cast<unsigned>(width), static_cast<unsigned>(height));
     if (!image)
         throw std::runtime_error("XShmCreateImage failed");
     if (image->bits_per_pixel != 32)
@@ -94,7 +93,8 @@ bool ShmGrab::AnyNonBlack() const
 {
     const XImage *image = segment->image;
     for (int y = 0; y < height; ++y) {
-        const auto *row = reinterpret_cast<const std::uint32_t *>(image->data + static_cast<long>(y) * image->bytes_per_line);
+        const auto *row = reinterpret_cast<const std::uint32_t *>(
+            image->data + static_cast<long>(y) * image->bytes_per_line);
         for (int x = 0; x < width; ++x)
             if (row[x] & 0xFFFFFFu)
                 return true;
@@ -106,8 +106,7 @@ XScreen::XScreen(const std::string &name)
     : display(Open(name)), root(DefaultRootWindow(display)),
       pidAtom(XInternAtom(display, "_NET_WM_PID", False)),
       probe(std::make_unique<ShmGrab>(display, 1, 1))
-{
-}
+{}
 
 XScreen::~XScreen()
 {
@@ -131,9 +130,11 @@ unsigned long XScreen::WindowOf(pid_t pid)
         unsigned long items = 0, after = 0;
         unsigned char *data = nullptr;
         if (XGetWindowProperty(display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type,
-                               &format, &items, &after, &data) == Success
+                               &format, &items, &after, &data)
+                == Success
             && data) {
-            if (items == 1 && format == 32 && static_cast<pid_t>(*reinterpret_cast<long *>(data)) == pid)
+            if (items == 1 && format == 32
+                && static_cast<pid_t>(*reinterpret_cast<long *>(data)) == pid)
                 found = children[i];
             XFree(data);
         }

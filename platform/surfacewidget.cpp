@@ -156,8 +156,8 @@ void SurfaceWidget::DrawLine(double x1, double y1, double x2, double y2, Rgb col
     painter.drawLine(from, to);
     painter.end();
     const int margin = lineWidth + 1;
-    const QRect area =
-        QRectF(from, to).normalized().toAlignedRect().adjusted(-margin, -margin, margin, margin);
+    const QRect area = QRectF(from, to).normalized().toAlignedRect().adjusted(-margin, -margin,
+                                                                              margin, margin);
     drawn |= area;
     update(area);
 }
