@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The event driver under sanitizers, each in a build of its own:
 #  1. 10^7 events and the logic soak under AddressSanitizer and
-#     UndefinedBehaviorSanitizer (gcc, build/sanitize), and every corpus
-#     entry replayed;
+#     UndefinedBehaviorSanitizer (gcc, build/sanitize), every corpus entry
+#     replayed, and the real window's hostile-use tests in the same build;
 #  2. a short libFuzzer run (clang, build/fuzz) from the committed corpus.
 # FUZZ_SECONDS (default 60) bounds the fuzz run; scripts/robustness-long.sh
 # runs both for longer.
@@ -28,6 +28,16 @@ for entry in "$corpus"/*; do
 done
 echo "replayed $(ls "$corpus" | wc -l) corpus entries"
 build/sanitize/tests/robustness/robustness_soak --tests 10000
+
+echo "== The real window under hostile use, under ASan+UBSan"
+cmake --build build/sanitize -j"$jobs" --target zappomat tst_windowsizes tst_windowscales \
+    tst_windowlocales tst_pressbursts tst_closing >/dev/null
+# Qt keeps caches and plugins until the process ends, which the leak
+# checker would report; memory errors and undefined behaviour still fail.
+# The largest window needs gigabytes and the soak measures memory: both
+# run in the ordinary build.
+(cd build/sanitize && ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
+    ctest -R '^robustness_window_' -E 'largest|soak' -j"$jobs" --output-on-failure)
 
 echo "== libFuzzer build (build/fuzz, clang)"
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -DZAPPOMAT_WERROR=ON -DZAPPOMAT_FUZZ=ON \
