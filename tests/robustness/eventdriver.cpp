@@ -21,6 +21,11 @@ std::string FalseReactionText(bool wrongColour, int count)
            + std::to_string(count) + ". Testabbruch bei 3!";
 }
 
+int Flag(bool b)
+{
+    return b ? 1 : 0;
+}
+
 bool DelayInRange(const DriverTimer &t)
 {
     return t.Period() >= 1200 && t.Period() <= 4200;
@@ -73,7 +78,7 @@ bool EventDriver::Step()
     } else if (kind < 197) {
         Stall(DecodeDelay());
     } else if (kind < 209) {
-        FireOutOfOrder(bytes.Byte() & 1);
+        FireOutOfOrder((bytes.Byte() & 1) != 0);
     } else if (kind < 238) {
         const int width = DecodeSize();
         Resize(width, DecodeSize());
@@ -112,7 +117,7 @@ void EventDriver::WhileMessageOpen()
         } else if (kind < 185) {
             Stall(DecodeDelay());
         } else if (kind < 200) {
-            FireOutOfOrder(bytes.Byte() & 1);
+            FireOutOfOrder((bytes.Byte() & 1) != 0);
         } else if (kind < 220) {
             const int width = DecodeSize();
             Resize(width, DecodeSize());
@@ -149,20 +154,24 @@ void EventDriver::RespondToNextDisc()
     DeliverPress(DecodeButton());
 }
 
+// What the rules make of a press, from the driver's own account.
+EventDriver::PressKind EventDriver::Classify(std::int16_t button) const
+{
+    if (!expected.running)
+        return button == 1 || button == 2 ? PressKind::Start : PressKind::Ignored;
+    if (!expected.discOpen)
+        return PressKind::Premature;
+    if (expected.discrimination && expected.discColour == Red)
+        return PressKind::WrongColour;
+    return PressKind::Response;
+}
+
 void EventDriver::DeliverPress(std::int16_t button)
 {
     ++counts.events;
     ++counts.presses;
     Note("press %d", button);
-    PressKind kind;
-    if (!expected.running)
-        kind = button == 1 || button == 2 ? PressKind::Start : PressKind::Ignored;
-    else if (!expected.discOpen)
-        kind = PressKind::Premature;
-    else if (expected.discrimination && expected.discColour == Red)
-        kind = PressKind::WrongColour;
-    else
-        kind = PressKind::Response;
+    const PressKind kind = Classify(button);
 
     const auto now = clock.timeGetTime();
     const std::size_t messagesBefore = messages.texts.size();
@@ -400,9 +409,9 @@ std::int64_t EventDriver::DecodeDelay()
 {
     const std::uint8_t b = bytes.Byte();
     if (b < 192)
-        return b * 3; // 0 to 573 ms: around the response window
+        return std::int64_t{b} * 3; // 0 to 573 ms: around the response window
     if (b < 240)
-        return (b - 192) * 100;
+        return std::int64_t{b - 192} * 100;
     return bytes.Word();
 }
 
@@ -410,7 +419,7 @@ std::int64_t EventDriver::DecodeResponseTime()
 {
     const std::uint8_t b = bytes.Byte();
     if (b < 240)
-        return b * 2; // 0 to 478 ms: in time
+        return std::int64_t{b} * 2; // 0 to 478 ms: in time
     if (b < 252)
         return 494 + (b - 240); // around the end of the response window
     return DecodeDelay();
@@ -555,9 +564,10 @@ void EventDriver::Expect(bool condition, const char *what)
         "state: TrialIndex %d, FalseReactions %d, AwaitingResponse %d, DiscriminationMode %d\n"
         "expected: running %d, %zu results, %d false reactions, disc open %d\n"
         "Timer1 period %d active %d due %lld; Timer2 period %d active %d due %lld; now %lld\n",
-        s.TrialIndex, s.FalseReactions, s.AwaitingResponse, s.DiscriminationMode, expected.running,
-        expected.stored.size(), expected.falseReactions, expected.discOpen, timer1.Period(),
-        timer1.Active(), static_cast<long long>(timer1.Due()), timer2.Period(), timer2.Active(),
+        s.TrialIndex, s.FalseReactions, Flag(s.AwaitingResponse), Flag(s.DiscriminationMode),
+        Flag(expected.running), expected.stored.size(), expected.falseReactions,
+        Flag(expected.discOpen), timer1.Period(), Flag(timer1.Active()),
+        static_cast<long long>(timer1.Due()), timer2.Period(), Flag(timer2.Active()),
         static_cast<long long>(timer2.Due()), static_cast<long long>(clock.Now));
     std::string report = std::string("check failed: ") + what + "\n" + state + "last events:\n";
     const long first = std::max<long>(0, trailNext - static_cast<long>(trail.size()));

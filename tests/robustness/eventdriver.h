@@ -22,7 +22,7 @@ namespace zappomat::robustness {
 // the test allow, keeping its own account of which results are due.
 class EventDriver {
 public:
-    explicit EventDriver(ByteSource &bytes);
+    explicit EventDriver(ByteSource &source);
 
     // One event at the top level; false once the bytes are used up.
     bool Step();
@@ -49,6 +49,8 @@ public:
 
 private:
     enum class PressKind { Start, Ignored, Response, WrongColour, Premature };
+
+    PressKind Classify(std::int16_t button) const;
 
     // Events.
     void RespondToNextDisc();

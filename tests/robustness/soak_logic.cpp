@@ -68,11 +68,9 @@ bool WholeTest(FakePlatform &p, Person &person)
             std::fprintf(stderr, "no disc came\n");
             std::exit(1);
         }
-        if (red && person.Next(50) != 0)
-            p.clock.Advance(500);
-        else if (person.Next(8) == 0)
-            p.clock.Advance(500);
-        else {
+        if ((red && person.Next(50) != 0) || person.Next(8) == 0) {
+            p.clock.Advance(500); // let pass, or missed
+        } else {
             p.clock.Advance(120 + person.Next(360));
             p.test.OnWindowPress(static_cast<std::int16_t>(1 + person.Next(4)));
         }
@@ -94,7 +92,8 @@ int main(int argc, char **argv)
     long finished = 0;
     long heapAfterWarmUp = 0, residentAfterWarmUp = 0;
     for (long i = 0; i < tests; ++i) {
-        finished += WholeTest(p, person);
+        if (WholeTest(p, person))
+            ++finished;
         if (i + 1 == warmUp) {
             heapAfterWarmUp = HeapInUse();
             residentAfterWarmUp = ResidentKiB();

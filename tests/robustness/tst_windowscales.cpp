@@ -86,7 +86,7 @@ void WindowScalesTest::labelsKeepTheirSize()
     // The start text is drawn inside its label, white on black.
     const QImage label = Shot(form.Label1);
     QCOMPARE(label.size(), (QSizeF(792, 191) * ratio).toSize());
-    QVERIFY(Colours(label).count(White));
+    QVERIFY(Colours(label).contains(White));
 }
 
 void WindowScalesTest::discKeepsItsSizeAndIsSharp()
@@ -140,7 +140,7 @@ void WindowScalesTest::barsKeepTheirSizeAndAreSharp()
              qPrintable(QString::number(white.height())));
     QCOMPARE(white.bottom(), bar.height() - 1);
     QCOMPARE(Colours(bar), (std::set<Rgb>{Black, White}));
-    QVERIFY(Colours(Shot(form.Label2)).count(White));
+    QVERIFY(Colours(Shot(form.Label2)).contains(White));
 }
 
 QTEST_MAIN(WindowScalesTest)
