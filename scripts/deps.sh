@@ -12,6 +12,7 @@ packages=(
     libxcb1-dev python3 python3-gi python3-xlib gir1.2-atspi-2.0 at-spi2-core dbus-daemon dbus-bin
     pkgconf libx11-dev libxext-dev libxtst-dev
     clang libclang-rt-14-dev
+    clang-format clang-tidy cppcheck
 )
 
 missing=()
