@@ -12,8 +12,10 @@ int main(int argc, char *argv[])
 
     zappomat::Form1 form;
     // Closing the window ends the program, even while a message box is open.
+    // cppcheck-suppress unreadVariable ; kept alive for its effect
     zappomat::CloseRequest closeRequest(form);
     // So does SIGTERM, at once and with exit status 0.
+    // cppcheck-suppress unreadVariable ; kept alive for its effect
     zappomat::TerminationSignal termination(form);
     form.show();
     return QApplication::exec();

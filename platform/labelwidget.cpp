@@ -27,10 +27,22 @@ std::string LabelWidget::Caption() const
 }
 
 // Stored in pixels, so a label keeps its place and size when the unit changes.
-float LabelWidget::Left() const { return static_cast<float>(surface.PixelsToUnitsX(pixels.x())); }
-float LabelWidget::Top() const { return static_cast<float>(surface.PixelsToUnitsY(pixels.y())); }
-float LabelWidget::Width() const { return static_cast<float>(surface.PixelsToUnitsX(pixels.width())); }
-float LabelWidget::Height() const { return static_cast<float>(surface.PixelsToUnitsY(pixels.height())); }
+float LabelWidget::Left() const
+{
+    return static_cast<float>(surface.PixelsToUnitsX(pixels.x()));
+}
+float LabelWidget::Top() const
+{
+    return static_cast<float>(surface.PixelsToUnitsY(pixels.y()));
+}
+float LabelWidget::Width() const
+{
+    return static_cast<float>(surface.PixelsToUnitsX(pixels.width()));
+}
+float LabelWidget::Height() const
+{
+    return static_cast<float>(surface.PixelsToUnitsY(pixels.height()));
+}
 
 void LabelWidget::SetLeft(float units)
 {

@@ -20,7 +20,7 @@ public:
     PreciseTimer &operator=(const PreciseTimer &) = delete;
 
     void SetPeriod(int milliseconds) override;
-    void SetActive(bool active) override;
+    void SetActive(bool on) override;
 
     int Period() const { return period; }
     bool Active() const { return active; }
