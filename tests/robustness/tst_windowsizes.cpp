@@ -6,6 +6,10 @@
 
 #include "teststate.h"
 
+#include <QTimer>
+
+#include <iterator>
+
 using namespace zappomat;
 using namespace zappomat::robustness;
 
@@ -36,6 +40,8 @@ private slots:
     void minimiseAndRestore();
     // Many resizes while a disc shows: it stays, the test goes on.
     void resizesDuringTest();
+    // Resizes, down to nothing, while a message is open.
+    void resizesWhileMessageOpen();
 };
 
 void WindowSizesTest::tinySizes_data()
@@ -140,6 +146,36 @@ void WindowSizesTest::resizesDuringTest()
     Click(form, Qt::LeftButton, disc.center());
     QCOMPARE(form.Test.State.TrialIndex, 1);
     QCOMPARE(form.Test.State.FalseReactions, 0);
+}
+
+void WindowSizesTest::resizesWhileMessageOpen()
+{
+    Form1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    Click(form, Qt::LeftButton, QPoint(100, 100)); // start
+    const QSize sizes[] = {{0, 0}, {1, 1}, {1600, 1200}, {40, 300}, {792, 573}};
+    std::size_t resized = 0;
+    QTimer person;
+    QObject::connect(&person, &QTimer::timeout, [&] {
+        QMessageBox *box = OpenMessage();
+        if (!box)
+            return;
+        if (resized == std::size(sizes)) {
+            Dismiss(box);
+            return;
+        }
+        form.resize(sizes[resized++]);
+    });
+    person.start(10);
+    Click(form, Qt::LeftButton, QPoint(396, 400)); // too early: a message
+    QCOMPARE(resized, std::size(sizes));
+    QCoreApplication::processEvents();
+    VERIFY_LAID_OUT(form);
+    QCOMPARE(form.Test.State.FalseReactions, 1);
+    QCOMPARE(form.Test.State.TrialIndex, 0);
+    form.Test.OnStimulusTimer();
+    QCOMPARE(At(Shot(form), 396, 286), Red);
 }
 
 QTEST_MAIN(WindowSizesTest)
