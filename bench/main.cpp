@@ -163,7 +163,7 @@ int Run(const Options &o)
     t.Row("recording error, \\|recorded − true\\| (ms)", Summarise(Absolute(normal.recordingError)),
           "median <= 0.5, max < 1");
     t.Row("recording error, signed (ms)", Summarise(normal.recordingError), "");
-    t.Text("left out, as the bench's own look or press was held up (> ±0.25 ms): "
+    t.Text("left out, as the bench's own look or press was held up (> ±0.5 ms): "
            "recording errors, foreperiods",
            std::to_string(normal.uncertainTrials) + ", "
                + std::to_string(normal.uncertainForeperiods) + " (under load "

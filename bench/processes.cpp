@@ -23,9 +23,10 @@ namespace bench {
 
 namespace {
 
-void DieWithParent()
+// SIGTERM lets an Xvfb remove its lock file; the others die of it as well.
+void DieWithParent(int signal)
 {
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    prctl(PR_SET_PDEATHSIG, signal);
 }
 
 long StatusField(const std::string &file, const std::string &field)
@@ -65,7 +66,7 @@ pid_t Spawn(const std::string &path, const std::vector<std::string> &args,
     if (pid < 0)
         throw std::runtime_error("fork failed");
     if (pid == 0) {
-        DieWithParent();
+        DieWithParent(SIGTERM);
         if (quiet) {
             const int null = open("/dev/null", O_WRONLY);
             dup2(null, 1);
@@ -123,9 +124,14 @@ long ContextSwitches(pid_t pid)
 
 Xvfb::Xvfb(const std::string &display)
 {
+    // A lock whose server is gone is stale; Xvfb replaces it itself.
     const std::string lock = "/tmp/.X" + display.substr(1) + "-lock";
-    if (access(lock.c_str(), F_OK) == 0)
-        throw std::runtime_error("display " + display + " is in use (" + lock + ")");
+    long owner = 0;
+    std::ifstream existing(lock);
+    existing >> owner;
+    if (owner > 0 && kill(static_cast<pid_t>(owner), 0) == 0)
+        throw std::runtime_error("display " + display + " is in use by process "
+                                 + std::to_string(owner));
     pid = Spawn("/usr/bin/Xvfb",
                 {display, "-nolisten", "tcp", "-dpi", "96", "-screen", "0", "1280x1024x24", "-br",
                  "-noreset"},
@@ -154,7 +160,7 @@ CpuHogs::CpuHogs(int count)
     for (int i = 0; i < count; ++i) {
         const pid_t pid = fork();
         if (pid == 0) {
-            DieWithParent();
+            DieWithParent(SIGKILL);
             for (;;)
                 asm volatile(""); // a loop the compiler may not remove
         }

@@ -21,7 +21,7 @@ constexpr int LeftButton = 1, RightButton = 3;
 constexpr long NapMicroseconds = 50;
 // A trial whose true time the bench knows less well than this either way
 // (it was held up looking or pressing) says nothing about the program.
-constexpr double MaxUncertainty = 0.25;
+constexpr double MaxUncertainty = 0.5;
 
 bool IsDisc(std::uint32_t p)
 {
