@@ -1,19 +1,34 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing need,
-# but only when one of them is missing. Run as root on Debian 12.
+# Installs the Debian packages that building and running (`deps.sh run`) or
+# also testing (`deps.sh test`, the default) need, but only when one of them
+# is missing. Run as root on Debian 12.
 set -euo pipefail
 
-packages=(
-    build-essential cmake
+# Building and running: the compiler, Qt, the xcb headers for the close
+# request and the bench's X11 libraries, and fonts with Arial's metrics.
+run_packages=(
+    build-essential cmake pkgconf
     qt6-base-dev qt6-qpa-plugins
+    libxcb1-dev libx11-dev libxext-dev libxtst-dev
     fonts-liberation
-    xvfb xauth xdotool imagemagick x11-utils
-    desktop-file-utils appstream lintian devscripts dpkg-dev file
-    libxcb1-dev python3 python3-gi python3-xlib gir1.2-atspi-2.0 at-spi2-core dbus-daemon dbus-bin
-    pkgconf libx11-dev libxext-dev libxtst-dev
+)
+
+# Testing: a private X server and its tools, the accessibility bus that a
+# screen reader uses, the sanitizer and fuzzer runtimes, the style checkers
+# and the Debian packaging checks.
+test_packages=(
+    xvfb xdotool x11-utils
+    python3 python3-gi python3-xlib gir1.2-atspi-2.0 at-spi2-core dbus-daemon dbus-bin
     clang libclang-rt-14-dev
     clang-format clang-tidy cppcheck
+    desktop-file-utils appstream lintian devscripts dpkg-dev file
 )
+
+case "${1:-test}" in
+run) packages=("${run_packages[@]}") ;;
+test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+*) echo "usage: deps.sh [run|test]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
