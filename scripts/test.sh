@@ -8,9 +8,10 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh test
 cmake --preset ci
 cmake --build --preset ci -j"$(nproc)"
-ctest --preset ci -j"$(nproc)"
 bash scripts/check-style.sh
 bash scripts/robustness-ci.sh
 if [ "${CI:-}" = true ]; then
     bash scripts/check-package.sh
 fi
+# Last, so that its summary closes the output.
+ctest --preset ci -j"$(nproc)"
