@@ -177,27 +177,37 @@ void Robot::RunTest(bool discrimination, const std::vector<double> &planned, Sam
     Compare(trials, out);
 }
 
-// The result text lists the results sorted; planned delays lie at least
-// 12 ms apart, far more than any error, so sorting the bench's own times
-// pairs each with its recorded value.
+// The result text lists the results sorted, so which value belongs to
+// which trial is unknown. Planned delays lie at least 12 ms apart, far more
+// than any error: each trial whose time the bench knows well takes the
+// nearest value left. A trial the bench timed badly is matched last, so
+// that its wrong time cannot push a neighbour onto the wrong value.
 void Robot::Compare(const std::vector<Trial> &trials, Samples &out)
 {
     const auto text = reader.WaitForResultText(previousText, 5000);
     if (!text)
         throw std::runtime_error("no result text appeared on the accessibility bus");
     previousText = *text;
-    std::vector<int> recorded = ParseResults(*text);
+    const std::vector<int> recorded = ParseResults(*text);
     if (recorded.size() != trials.size())
         throw std::runtime_error("the result text has " + std::to_string(recorded.size())
                                  + " values, expected " + std::to_string(trials.size()));
-    std::sort(recorded.begin(), recorded.end());
     std::vector<Trial> own = trials;
-    std::sort(own.begin(), own.end(), [](const Trial &a, const Trial &b) {
-        return a.trueMs < b.trueMs || (a.trueMs == b.trueMs && !a.missed && b.missed);
+    std::stable_sort(own.begin(), own.end(), [](const Trial &a, const Trial &b) {
+        const bool aSure = !a.missed && a.uncertainty <= MaxUncertainty;
+        const bool bSure = !b.missed && b.uncertainty <= MaxUncertainty;
+        return aSure > bSure;
     });
-    for (std::size_t i = 0; i < own.size(); ++i) {
-        const Trial &t = own[i];
-        const int r = recorded[i];
+    std::vector<bool> used(recorded.size());
+    for (const Trial &t : own) {
+        std::size_t best = recorded.size();
+        for (std::size_t j = 0; j < recorded.size(); ++j)
+            if (!used[j]
+                && (best == recorded.size()
+                    || std::fabs(recorded[j] - t.trueMs) < std::fabs(recorded[best] - t.trueMs)))
+                best = j;
+        used[best] = true;
+        const int r = recorded[best];
         if (t.missed) {
             if (t.planned > 500)
                 out.checks.push_back("press planned at " + std::to_string(std::lround(t.planned))
