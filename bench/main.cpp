@@ -68,10 +68,11 @@ std::vector<double> SleepLateness(double seconds)
 Idle CountIdle(pid_t pid, double seconds)
 {
     const double start = Now();
-    const long all = ContextSwitches(pid), main = MainThreadSwitches(pid);
+    const long all = ContextSwitches(pid), mainThread = MainThreadSwitches(pid);
     WaitUntil(start + seconds * 1000);
     const double elapsed = (Now() - start) / 1000;
-    return {(ContextSwitches(pid) - all) / elapsed, (MainThreadSwitches(pid) - main) / elapsed};
+    return {static_cast<double>(ContextSwitches(pid) - all) / elapsed,
+            static_cast<double>(MainThreadSwitches(pid) - mainThread) / elapsed};
 }
 
 std::string IdleText(const std::optional<Idle> &idle)

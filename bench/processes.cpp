@@ -17,8 +17,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char **environ;
-
 namespace bench {
 
 namespace {
@@ -48,16 +46,22 @@ pid_t Spawn(const std::string &path, const std::vector<std::string> &args,
     std::vector<std::string> env;
     for (char **e = environ; *e; ++e) {
         const std::string entry(*e);
-        if (!extra.count(entry.substr(0, entry.find('='))))
+        if (!extra.contains(entry.substr(0, entry.find('='))))
             env.push_back(entry);
     }
-    for (const auto &[k, v] : extra)
-        env.push_back(k + "=" + v);
+    for (const auto &[k, v] : extra) {
+        std::string entry = k;
+        entry += '=';
+        entry += v;
+        env.push_back(std::move(entry));
+    }
     std::vector<char *> argv{const_cast<char *>(path.c_str())};
+    argv.reserve(args.size() + 2);
     for (const auto &a : args)
         argv.push_back(const_cast<char *>(a.c_str()));
     argv.push_back(nullptr);
     std::vector<char *> envp;
+    envp.reserve(env.size() + 1);
     for (auto &e : env)
         envp.push_back(e.data());
     envp.push_back(nullptr);

@@ -39,12 +39,27 @@ std::string Hex(std::uint32_t p)
     return b;
 }
 
+// The value nearest to `ms` that is not used yet, which it marks used.
+int TakeNearest(const std::vector<int> &values, std::vector<bool> &used, double ms)
+{
+    std::size_t best = values.size();
+    for (std::size_t j = 0; j < values.size(); ++j)
+        if (!used[j]
+            && (best == values.size() || std::fabs(values[j] - ms) < std::fabs(values[best] - ms)))
+            best = j;
+    if (best == values.size())
+        throw std::logic_error("more trials than recorded values");
+    used[best] = true;
+    return values[best];
+}
+
 } // namespace
 
 std::vector<double> PlanDelays(int test, bool edges)
 {
     const int spread = edges ? 23 : 25;
     std::vector<double> planned;
+    planned.reserve(zappomat::TrialCount);
     for (int i = 0; i < spread; ++i)
         planned.push_back(150 + 300.0 * i / (spread - 1));
     std::mt19937 shuffle(static_cast<unsigned>(1000 + test));
@@ -101,77 +116,81 @@ bool Robot::WaitFor(bool (*wanted)(std::uint32_t), double deadline, Look &seen, 
     }
 }
 
+Robot::Look Robot::AwaitDisc(const Closing &closed, int period, Samples &out, double &spread)
+{
+    Look on{};
+    if (!WaitFor(IsDisc, closed.time + period + 2000, on, out, &spread))
+        throw std::runtime_error("no disc within 2 s of its time; the centre shows "
+                                 + Hex(on.pixel));
+    const double foreperiod = on.time - closed.time - period;
+    const double uncertainty = (closed.spread + spread) / 2;
+    if (trace)
+        std::fprintf(stderr, "[trace] %.3f disc %s, foreperiod error %.3f ±%.3f\n", on.time,
+                     Hex(on.pixel).c_str(), foreperiod, uncertainty);
+    if (uncertainty > MaxUncertainty)
+        out.uncertainForeperiods += 1;
+    else
+        (closed.byPress ? out.foreperiodAfterPress : out.foreperiodAfterMiss).push_back(foreperiod);
+    return on;
+}
+
+Robot::Closing Robot::Answer(const Look &on, double appearance, double delay,
+                             std::vector<Trial> &trials, Samples &out)
+{
+    const double pressAt = on.time + delay;
+    Look off{};
+    double gone = 0;
+    if (WaitFor(IsBackground, pressAt - 0.3, off, out, &gone)) {
+        // The response window closed first: a miss.
+        out.responseWindow.push_back(off.time - on.time);
+        trials.push_back({500, true, delay, 0});
+        return {off.time, gone, false};
+    }
+    WaitUntil(pressAt);
+    double press = 0;
+    const double pressed = screen.Click(LeftButton, &press);
+    if (trace)
+        std::fprintf(stderr, "[trace] %.3f press taken after %.3f\n", pressed, pressed - on.time);
+    trials.push_back({pressed - on.time, false, delay, (appearance + press) / 2});
+    if (!WaitFor(IsBackground, pressed + 1000, off, out))
+        throw std::runtime_error("the disc stayed after a press; the centre shows "
+                                 + Hex(off.pixel));
+    out.clearAfterPress.push_back(off.time - pressed);
+    if (trace)
+        std::fprintf(stderr, "[trace] %.3f disc gone\n", off.time);
+    return {pressed, press, true};
+}
+
+Robot::Closing Robot::LetPass(const Look &on, Samples &out)
+{
+    Look off{};
+    double gone = 0;
+    if (!WaitFor(IsBackground, on.time + 1000, off, out, &gone))
+        throw std::runtime_error("a red disc stayed over 1 s");
+    out.responseWindow.push_back(off.time - on.time);
+    if (trace)
+        std::fprintf(stderr, "[trace] %.3f disc gone after %.3f\n", off.time, off.time - on.time);
+    return {off.time, gone, false};
+}
+
 void Robot::RunTest(bool discrimination, const std::vector<double> &planned, Samples &out)
 {
     std::vector<Trial> trials;
-    double closedSpread = 0; // how well the bench knows when the trial closed, ms
-    double closed = screen.Click(discrimination ? RightButton : LeftButton, &closedSpread);
-    bool closedByPress = true;
+    Closing closed{0, 0, true};
+    closed.time = screen.Click(discrimination ? RightButton : LeftButton, &closed.spread);
     int period = zappomat::StimulusDelay(random.NextRandom());
 
     while (static_cast<int>(trials.size()) < zappomat::TrialCount) {
-        Look on{};
         double appearance = 0;
-        if (!WaitFor(IsDisc, closed + period + 2000, on, out, &appearance))
-            throw std::runtime_error("no disc within 2 s of its time; the centre shows "
-                                     + Hex(on.pixel));
-        const double foreperiod = on.time - closed - period;
-        if (trace)
-            std::fprintf(stderr, "[trace] %.3f disc %s, foreperiod error %.3f ±%.3f\n", on.time,
-                         Hex(on.pixel).c_str(), foreperiod, (closedSpread + appearance) / 2);
-        if ((closedSpread + appearance) / 2 > MaxUncertainty)
-            out.uncertainForeperiods += 1;
+        const Look on = AwaitDisc(closed, period, out, appearance);
+        const bool yellow = discrimination && random.NextRandom() < zappomat::ColourThreshold;
+        if (discrimination && (on.pixel == Yellow) != yellow)
+            throw std::runtime_error("the disc's colour is not the predicted one; is the "
+                                     "program's random sequence the one the bench mirrors?");
+        if (!discrimination || yellow)
+            closed = Answer(on, appearance, planned.at(trials.size()), trials, out);
         else
-            (closedByPress ? out.foreperiodAfterPress : out.foreperiodAfterMiss)
-                .push_back(foreperiod);
-
-        bool yellow = false;
-        if (discrimination) {
-            yellow = random.NextRandom() < zappomat::ColourThreshold;
-            if ((on.pixel == Yellow) != yellow)
-                throw std::runtime_error("the disc's colour is not the predicted one; is the "
-                                         "program's random sequence the one the bench mirrors?");
-        }
-        Look off{};
-        if (!discrimination || yellow) {
-            const double delay = planned.at(trials.size());
-            const double pressAt = on.time + delay;
-            double gone = 0;
-            if (WaitFor(IsBackground, pressAt - 0.3, off, out, &gone)) {
-                // The response window closed first: a miss.
-                out.responseWindow.push_back(off.time - on.time);
-                trials.push_back({500, true, delay, 0});
-                closed = off.time;
-                closedSpread = gone;
-                closedByPress = false;
-            } else {
-                WaitUntil(pressAt);
-                double press = 0;
-                const double pressed = screen.Click(LeftButton, &press);
-                if (trace)
-                    std::fprintf(stderr, "[trace] %.3f press taken after %.3f\n", pressed,
-                                 pressed - on.time);
-                trials.push_back({pressed - on.time, false, delay, (appearance + press) / 2});
-                if (!WaitFor(IsBackground, pressed + 1000, off, out))
-                    throw std::runtime_error("the disc stayed after a press; the centre shows "
-                                             + Hex(off.pixel));
-                out.clearAfterPress.push_back(off.time - pressed);
-                closedSpread = press;
-                if (trace)
-                    std::fprintf(stderr, "[trace] %.3f disc gone\n", off.time);
-                closed = pressed;
-                closedByPress = true;
-            }
-        } else {
-            if (!WaitFor(IsBackground, on.time + 1000, off, out, &closedSpread))
-                throw std::runtime_error("a red disc stayed over 1 s");
-            out.responseWindow.push_back(off.time - on.time);
-            if (trace)
-                std::fprintf(stderr, "[trace] %.3f disc gone after %.3f\n", off.time,
-                             off.time - on.time);
-            closed = off.time;
-            closedByPress = false;
-        }
+            closed = LetPass(on, out);
         period = zappomat::StimulusDelay(random.NextRandom());
     }
     Compare(trials, out);
@@ -196,18 +215,11 @@ void Robot::Compare(const std::vector<Trial> &trials, Samples &out)
     std::stable_sort(own.begin(), own.end(), [](const Trial &a, const Trial &b) {
         const bool aSure = !a.missed && a.uncertainty <= MaxUncertainty;
         const bool bSure = !b.missed && b.uncertainty <= MaxUncertainty;
-        return aSure > bSure;
+        return aSure && !bSure;
     });
     std::vector<bool> used(recorded.size());
     for (const Trial &t : own) {
-        std::size_t best = recorded.size();
-        for (std::size_t j = 0; j < recorded.size(); ++j)
-            if (!used[j]
-                && (best == recorded.size()
-                    || std::fabs(recorded[j] - t.trueMs) < std::fabs(recorded[best] - t.trueMs)))
-                best = j;
-        used[best] = true;
-        const int r = recorded[best];
+        const int r = TakeNearest(recorded, used, t.trueMs);
         if (t.missed) {
             if (t.planned > 500)
                 out.checks.push_back("press planned at " + std::to_string(std::lround(t.planned))

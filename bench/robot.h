@@ -49,7 +49,21 @@ private:
         double uncertainty; // ms either way, from the bench's look and press
     };
 
+    // How a trial ended: when, how well the bench knows it (ms), and whether a press did it.
+    struct Closing {
+        double time;
+        double spread;
+        bool byPress;
+    };
+
     Look Probe();
+    // Waits for the next disc and counts its foreperiod; `spread` is how
+    // well the bench saw it come.
+    Look AwaitDisc(const Closing &closed, int period, Samples &out, double &spread);
+    // Presses `delay` ms after the disc came, unless it goes first.
+    Closing Answer(const Look &on, double appearance, double delay, std::vector<Trial> &trials,
+                   Samples &out);
+    Closing LetPass(const Look &on, Samples &out);
     // Looks at the disc's centre until `wanted` holds or the deadline has
     // passed; the change happened halfway between the last two looks.
     // `spread` is the time between the two looks.

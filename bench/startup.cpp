@@ -41,7 +41,7 @@ Run StartOnce(XScreen &screen, ShmGrab &grab, const std::string &path,
     }
     double previous = Now();
     double painted = 0;
-    while (!painted) {
+    while (painted == 0) {
         if (Now() > deadline) {
             Stop(pid);
             throw std::runtime_error(path + " painted nothing");

@@ -81,7 +81,7 @@ ShmGrab::~ShmGrab()
 
 bool ShmGrab::Read(int x, int y)
 {
-    return XShmGetImage(display, DefaultRootWindow(display), segment->image, x, y, AllPlanes);
+    return XShmGetImage(display, DefaultRootWindow(display), segment->image, x, y, AllPlanes) != 0;
 }
 
 std::uint32_t ShmGrab::Pixel(int x, int y) const
