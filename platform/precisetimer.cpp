@@ -35,13 +35,13 @@ void PreciseTimer::SetActive(bool on)
 // also drops an expiry that the event loop has not delivered yet.
 void PreciseTimer::Apply()
 {
-    itimerspec spec{};
+    itimerspec timing{};
     if (active && period > 0) {
-        spec.it_value.tv_sec = period / 1000;
-        spec.it_value.tv_nsec = static_cast<long>(period % 1000) * 1000000L;
-        spec.it_interval = spec.it_value;
+        timing.it_value.tv_sec = period / 1000;
+        timing.it_value.tv_nsec = static_cast<long>(period % 1000) * 1000000L;
+        timing.it_interval = timing.it_value;
     }
-    timerfd_settime(fd, 0, &spec, nullptr);
+    timerfd_settime(fd, 0, &timing, nullptr);
 }
 
 // Expiries that piled up while the loop was busy make one tick, as with
