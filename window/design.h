@@ -27,7 +27,7 @@ inline constexpr LabelDesign Label2{
     "Label2", 0, 6240, 1215, 495, Black, White, "Tahoma", 9.75, false,
 };
 
-// A clearing layout guard: an axis shorter than this many units is
+// The layout guard: an axis shorter than this many units is
 // redefined to measure exactly this many.
 inline constexpr float MinimumScale = 1000;
 
