@@ -4,14 +4,18 @@
 
 namespace zappomat {
 
+std::uint32_t TickCount(const timespec &reading)
+{
+    const auto ms = static_cast<std::uint64_t>(reading.tv_sec) * 1000u
+                    + static_cast<std::uint64_t>(reading.tv_nsec) / 1000000u;
+    return static_cast<std::uint32_t>(ms);
+}
+
 std::uint32_t timeGetTime()
 {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    // Whole milliseconds, truncated; the cast keeps the low 32 bits.
-    const auto ms = static_cast<std::uint64_t>(now.tv_sec) * 1000u
-                    + static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
-    return static_cast<std::uint32_t>(ms);
+    return TickCount(now);
 }
 
 } // namespace zappomat
