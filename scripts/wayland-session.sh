@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# Runs a command inside a headless Wayland desktop of its own: sway with one
+# 800x640 output at 60 Hz, XWayland, and a session D-Bus, all as an
+# unprivileged user (sway refuses to run as root). Takes it all down on
+# every way out; the command's exit status is the script's.
+#
+# Usage: wayland-session.sh [--scale N] -- COMMAND [ARG...]
+#
+# COMMAND runs as that user with WAYLAND_DISPLAY, DISPLAY (XWayland),
+# SWAYSOCK, XDG_RUNTIME_DIR and DBUS_SESSION_BUS_ADDRESS set, and with
+# RIG_DIR, a folder it may write to (removed afterwards). What it runs must
+# be readable by that user: copy a build from a private folder into RIG_DIR.
+# The user `zappomat-rig` is created when missing and then removed again.
+set -euo pipefail
+
+scale=1
+while [ $# -gt 0 ]; do
+    case $1 in
+    --scale) scale=$2; shift 2 ;;
+    --) shift; break ;;
+    *) echo "usage: wayland-session.sh [--scale N] -- COMMAND [ARG...]" >&2; exit 2 ;;
+    esac
+done
+[ $# -gt 0 ] || { echo "wayland-session.sh: no command" >&2; exit 2; }
+
+user=zappomat-rig
+created_user=
+runtime=
+sway_pid=
+dbus_pid=
+
+cleanup() {
+    local status=$?
+    trap - EXIT INT TERM
+    if [ -n "$runtime" ] && [ -n "$sway_pid" ]; then
+        # Ends the clients with the compositor.
+        kill "$sway_pid" 2>/dev/null || true
+        wait "$sway_pid" 2>/dev/null || true
+    fi
+    [ -n "$dbus_pid" ] && kill "$dbus_pid" 2>/dev/null || true
+    [ -n "$runtime" ] && rm -rf "$runtime"
+    if [ -n "$created_user" ]; then
+        pkill -u "$user" 2>/dev/null || true
+        # Another run may still use the user; the last one out removes it.
+        (
+            flock 9
+            for _ in $(seq 40); do pgrep -u "$user" >/dev/null || break; sleep 0.05; done
+            pgrep -u "$user" >/dev/null || userdel "$user" 2>/dev/null || true
+        ) 9>/run/zappomat-rig.lock
+    fi
+    exit "$status"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+(
+    flock 9
+    if ! id -u "$user" >/dev/null 2>&1; then
+        useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$user"
+        echo created
+    fi
+) 9>/run/zappomat-rig.lock >/tmp/zappomat-rig.$$
+grep -q created /tmp/zappomat-rig.$$ && created_user=1
+rm -f /tmp/zappomat-rig.$$
+
+runtime=$(mktemp -d /tmp/zappomat-wayland.XXXXXX)
+chown "$user:" "$runtime"
+chmod 0700 "$runtime"
+as_user() {
+    runuser -u "$user" -- env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$runtime" \
+        XDG_RUNTIME_DIR="$runtime" LANG="${LANG:-C.UTF-8}" "$@"
+}
+
+cat >"$runtime/config" <<CONFIG
+output HEADLESS-1 mode 800x640@60Hz scale $scale position 0 0
+output HEADLESS-1 bg #000000 solid_color
+xwayland force
+default_border none
+focus_follows_mouse no
+exec sh -c 'echo "\$DISPLAY" > "$runtime/x-display"'
+CONFIG
+chown "$user:" "$runtime/config"
+
+# The session bus the accessibility bus and the program's D-Bus use.
+as_user dbus-daemon --session --fork --print-address=1 --print-pid=1 >"$runtime/dbus" \
+    2>"$runtime/dbus.log"
+{ read -r dbus_address; read -r dbus_pid; } <"$runtime/dbus"
+
+as_user env WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
+    DBUS_SESSION_BUS_ADDRESS="$dbus_address" \
+    sway --config "$runtime/config" >"$runtime/sway.log" 2>&1 &
+sway_pid=$!
+
+socket=
+for _ in $(seq 200); do
+    kill -0 "$sway_pid" 2>/dev/null || break
+    socket=$(cd "$runtime" && ls wayland-? 2>/dev/null | head -n1 || true)
+    swaysock=$(ls "$runtime"/sway-ipc.*.sock 2>/dev/null | head -n1 || true)
+    if [ -n "$socket" ] && [ -n "$swaysock" ] && [ -s "$runtime/x-display" ]; then
+        break
+    fi
+    socket=
+    sleep 0.05
+done
+if [ -z "$socket" ]; then
+    echo "FAIL: sway did not start:" >&2
+    cat "$runtime/sway.log" >&2
+    exit 1
+fi
+x_display=$(cat "$runtime/x-display")
+
+mkdir "$runtime/work"
+chown "$user:" "$runtime/work"
+status=0
+as_user env WAYLAND_DISPLAY="$socket" DISPLAY="$x_display" SWAYSOCK="$swaysock" \
+    DBUS_SESSION_BUS_ADDRESS="$dbus_address" RIG_DIR="$runtime/work" "$@" || status=$?
+exit "$status"
