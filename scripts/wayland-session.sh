@@ -40,8 +40,7 @@ cleanup() {
     [ -n "$dbus_pid" ] && kill "$dbus_pid" 2>/dev/null || true
     [ -n "$runtime" ] && rm -rf "$runtime"
     if [ -n "$created_user" ]; then
-        pkill -u "$user" 2>/dev/null || true
-        # Another run may still use the user; the last one out removes it.
+        # Other runs may still use the user: it goes only once none does.
         (
             flock 9
             for _ in $(seq 40); do pgrep -u "$user" >/dev/null || break; sleep 0.05; done
