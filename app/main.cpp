@@ -6,7 +6,15 @@
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    // The program reads no command line. Qt would read its own options
+    // (-geometry, -reverse, -style, -platform, ...) from the arguments, so
+    // it gets the program's name only. QApplication keeps references to
+    // both, which therefore live as long as main.
+    static char fallbackName[] = "zappomat";
+    int qtArgc = 1;
+    char *qtArgv[] = {argc > 0 && argv[0] ? argv[0] : fallbackName, nullptr};
+
+    QApplication app(qtArgc, qtArgv);
     // The title of the program's messages.
     QApplication::setApplicationName(QStringLiteral("zappomat"));
 
