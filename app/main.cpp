@@ -1,4 +1,5 @@
 #include "closerequest.h"
+#include "displayfailure.h"
 #include "form1.h"
 #include "terminationsignal.h"
 
@@ -14,7 +15,9 @@ int main(int argc, char *argv[])
     int qtArgc = 1;
     char *qtArgv[] = {argc > 0 && argv[0] ? argv[0] : fallbackName, nullptr};
 
+    zappomat::DisplayFailureWatch displayFailure;
     QApplication app(qtArgc, qtArgv);
+    displayFailure.Stop();
     // The title of the program's messages.
     QApplication::setApplicationName(QStringLiteral("zappomat"));
 
