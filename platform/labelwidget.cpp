@@ -88,9 +88,11 @@ void LabelWidget::mousePressEvent(QMouseEvent *event)
         OnPress(ButtonCode(event->button()));
 }
 
+// The second press of a double click is no press, as on the surface; it
+// stays with the label all the same.
 void LabelWidget::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    mousePressEvent(event);
+    event->accept();
 }
 
 } // namespace zappomat

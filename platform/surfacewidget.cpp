@@ -220,10 +220,12 @@ void SurfaceWidget::mousePressEvent(QMouseEvent *event)
         OnPress(ButtonCode(event->button()));
 }
 
-// The second press of a double click is a press like any other.
+// Qt delivers the second press of a double click as this event instead of
+// a press. It is not a press: a habitual double click would otherwise
+// start a test and at once count a false reaction.
 void SurfaceWidget::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    mousePressEvent(event);
+    event->accept();
 }
 
 } // namespace zappomat

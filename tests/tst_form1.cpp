@@ -85,6 +85,9 @@ private slots:
     // Presses on Label1 and on the surface while idle, by button.
     void pressWhileIdle_data();
     void pressWhileIdle();
+    // The second press of a double click is no press, on any control.
+    void doubleClickIsOnePress_data();
+    void doubleClickIsOnePress();
     // A press on Label2 while the results show does nothing.
     void pressOnLabel2DoesNothing();
     // The real timers bring a disc and close its window: colour and radius on screen.
@@ -207,18 +210,53 @@ void Form1Test::pressWhileIdle()
     QCOMPARE(f.Label1.isVisible(), trialIndex < 0);
     QCOMPARE(f.Test.State.FalseReactions, 0);
     QCOMPARE(f.Timer1.Period() > 0, trialIndex == 0);
+}
 
-    // A double click now is one premature press: the second press counts,
-    // once, and opens the message.
-    if (trialIndex == 0) {
-        MessageWatcher watcher;
-        QTest::mouseDClick(&f, button, {}, QPoint(400, 400));
-        QCOMPARE(f.Test.State.FalseReactions, 1);
-        QCOMPARE(watcher.seen,
-                 QStringList{"zappomat|Zu früh reagiert! Falschreaktion 1. Testabbruch bei 3!"});
-        QVERIFY(watcher.plain);
-        QVERIFY(f.Timer1.Period() > 0);
-    }
+void Form1Test::doubleClickIsOnePress_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<int>("trialIndex");
+    QTest::addColumn<int>("falseReactions");
+    QTest::addColumn<QStringList>("messages");
+    QTest::newRow("start text while idle: starts, no message")
+        << "idle" << QPoint(300, 100) << 0 << 0 << QStringList{};
+    QTest::newRow("surface while idle: starts, no message")
+        << "idle" << QPoint(400, 400) << 0 << 0 << QStringList{};
+    QTest::newRow("no disc: one premature press")
+        << "waiting" << QPoint(400, 400) << 0 << 1
+        << QStringList{"zappomat|Zu früh reagiert! Falschreaktion 1. Testabbruch bei 3!"};
+    QTest::newRow("disc: one response, nothing premature")
+        << "disc" << QPoint(396, 286) << 1 << 0 << QStringList{};
+}
+
+void Form1Test::doubleClickIsOnePress()
+{
+    QFETCH(QString, before);
+    QFETCH(QPoint, at);
+    QFETCH(int, trialIndex);
+    QFETCH(int, falseReactions);
+    QFETCH(QStringList, messages);
+    Shown s;
+    Form1 &f = s.form;
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    if (before != "idle")
+        f.Test.StartTest(1);
+    if (before == "disc")
+        f.Test.OnStimulusTimer();
+
+    // Through the window, so that Qt itself makes the pair a double click.
+    MessageWatcher watcher;
+    QTest::mouseDClick(f.windowHandle(), Qt::LeftButton, {}, at);
+    QCoreApplication::processEvents();
+
+    QCOMPARE(int(f.Test.State.TrialIndex), trialIndex);
+    QCOMPARE(int(f.Test.State.FalseReactions), falseReactions);
+    QCOMPARE(watcher.seen, messages);
+    QVERIFY(watcher.plain);
+    QVERIFY(!f.Label1.isVisible());
+    QVERIFY(!f.Test.State.AwaitingResponse);
+    QVERIFY(f.Timer1.Period() > 0);
 }
 
 void Form1Test::pressOnLabel2DoesNothing()

@@ -1,8 +1,10 @@
 // A person pressing as fast as they can during a test: 100 presses within
 // about a second, through the window as the window system delivers them,
-// every other pair quick enough for Qt to make a double click of it. While
-// a message is open the presses go nowhere; after three of them the person
-// clicks OK. The messages, the results and the state at the end must be
+// every other pair within Qt's double-click interval. The second press of
+// such a pair lands beyond Qt's double-click distance, so Qt delivers it
+// as a press, not as a double click, which the window does not count.
+// While a message is open the presses go nowhere; after three of them the
+// person clicks OK. The messages, the results and the state at the end must be
 // exactly what the test's rules make of the presses that got through.
 #include "windowtesting.h"
 
@@ -17,6 +19,8 @@ namespace {
 
 constexpr int BurstPresses = 100;
 const QPoint Centre(396, 286); // on the disc, below the start label
+// Farther than Qt's double-click distance (5 px unless a theme says more).
+const QPoint Apart(20, 0);
 
 QString FalseReactionText(bool wrongColour, int n)
 {
@@ -103,10 +107,13 @@ struct Burst {
         QMetaObject::invokeMethod(
             &form,
             [this, pair] {
-                if (pair)
-                    DoubleClick(form, button, Centre);
-                else
-                    Click(form, button, Centre);
+                Click(form, button, Centre);
+                if (pair) {
+                    // QTest spaces each click by the double-click interval;
+                    // this one follows within it, yet at another place.
+                    QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval;
+                    Click(form, button, Centre + Apart);
+                }
             },
             Qt::QueuedConnection);
     }

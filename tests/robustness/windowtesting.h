@@ -63,15 +63,11 @@ inline QRect ColourBox(const QImage &image, Rgb colour)
 
 // A press and release through the window, as the window system hands them
 // to Qt: a modal message blocks them, and Qt makes double clicks of quick
-// pairs. pos is in the window's device-independent pixels.
+// pairs (QTest spaces its clicks so that it does not, unless told). pos is
+// in the window's device-independent pixels.
 inline void Click(Form1 &form, Qt::MouseButton button, QPoint pos)
 {
     QTest::mouseClick(form.windowHandle(), button, {}, pos);
-}
-
-inline void DoubleClick(Form1 &form, Qt::MouseButton button, QPoint pos)
-{
-    QTest::mouseDClick(form.windowHandle(), button, {}, pos);
 }
 
 inline QMessageBox *OpenMessage()
