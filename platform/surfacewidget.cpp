@@ -138,7 +138,11 @@ void SurfaceWidget::ClearSurface()
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.fillRect(drawn, ToQColor(background));
     painter.end();
-    update(drawn);
+    // On the screen before whatever the caller does next: a message box, the
+    // labels or the chart must not show with the disc still beside them.
+    // The timed paths read the clock before they clear.
+    repaint(drawn & rect());
+    WaitForDisplay();
     drawn = QRect();
 }
 
