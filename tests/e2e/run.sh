@@ -2,12 +2,14 @@
 # Runs one end-to-end scenario (scenarios.py) against the built program in
 # an X server and D-Bus session of its own, at 96 dpi, and takes both down
 # again on every way out.
-# Usage: run.sh SCENARIO PROGRAM WORKDIR
+# Usage: run.sh SCENARIO PROGRAM WORKDIR [DRIVER]
+# DRIVER is the module that holds the scenario, scenarios.py unless given.
 set -euo pipefail
 
 scenario=$1
 program=$(realpath "$2")
 work=$3
+driver=${4:-scenarios.py}
 here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
@@ -88,7 +90,7 @@ export DBUS_SESSION_BUS_ADDRESS
 dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
     org.a11y.Bus.GetAddress >/dev/null
 
-/usr/bin/python3 -B -E -s -u "$here/scenarios.py" "$scenario" "$program" "$work" &
+/usr/bin/python3 -B -E -s -u "$here/$driver" "$scenario" "$program" "$work" &
 driver_pid=$!
 status=0
 wait "$driver_pid" || status=$?

@@ -71,10 +71,10 @@ class Session:
 
     # Program lifecycle
 
-    def launch(self):
+    def launch(self, *args):
         self.runs += 1
         log = open(os.path.join(self.workdir, f'program-{self.runs}.log'), 'w')
-        self.proc = subprocess.Popen([self.program], stdin=subprocess.DEVNULL,
+        self.proc = subprocess.Popen([self.program, *args], stdin=subprocess.DEVNULL,
                                      stdout=log, stderr=subprocess.STDOUT)
         log.close()
         # run.sh ends the program through this file if the driver is killed.

@@ -1,0 +1,203 @@
+"""End-to-end scenarios at the edges a user meets: a double click, Qt's own
+command-line options, and the order of a cleared disc and the message
+that follows it. The program and the screen are used as in scenarios.py.
+
+Usage: edgecases.py SCENARIO PROGRAM WORKDIR (through run.sh)
+"""
+
+import select
+import sys
+import time
+
+from Xlib import X, error
+from Xlib.ext import xtest
+
+import scenarios
+from scenarios import (PREMATURE, REACTION, Failure, check, step, wait_for)
+from xscreen import RED, WHITE, Screen, xdotool
+
+YELLOW = (255, 255, 0)
+WRONG_COLOUR = 'Reaktion auf die falsche Farbe! Falschreaktion {}. Testabbruch bei 3!'
+ABORT = scenarios.ABORT
+BOX_TITLE = scenarios.BOX_TITLE
+# A double click as a person makes it: well within any double-click interval.
+DOUBLE_CLICK_GAP_MS = 40
+
+
+def double_click(x, y, button=1):
+    code, out = xdotool('mousemove', x, y, 'click', '--repeat', 2,
+                        '--delay', DOUBLE_CLICK_GAP_MS, button)
+    if code != 0:
+        raise RuntimeError(f'xdotool double click at ({x}, {y}) failed: {out}')
+
+
+class MapWatch:
+    """Top-level windows as they are mapped, seen from a connection of its
+    own: the X server reports a map only once it has carried out every
+    request the program sent before it, so what a grab right after the
+    report shows is what the screen showed when the window appeared."""
+
+    def __init__(self, area):
+        self.area = area  # what to grab: small, so that it is quick
+        self.screen = Screen()
+        self.screen.root.change_attributes(event_mask=X.SubstructureNotifyMask)
+        self.screen.display.sync()
+
+    def next_mapped(self, title, timeout):
+        """Waits for a window titled `title` to be mapped; returns its id and
+        a grab of the whole screen taken at once, or None on timeout."""
+        display = self.screen.display
+        deadline = time.monotonic() + timeout
+        while True:
+            while display.pending_events():
+                event = display.next_event()
+                if event.type != X.MapNotify:
+                    continue
+                # The grab first: the title is read only to tell boxes apart.
+                image = self.grab()
+                try:
+                    name = self.screen._title(event.window)
+                except error.XError:
+                    continue  # gone again
+                if name == title:
+                    return event.window.id, image
+            left = deadline - time.monotonic()
+            if left <= 0:
+                return None
+            select.select([display.fileno()], [], [], left)
+
+    def press(self, x, y, button=1):
+        """A press and release through XTest, as xdotool makes them, but
+        without starting a process: the watch is listening at once."""
+        display = self.screen.display
+        xtest.fake_input(display, X.MotionNotify, x=x, y=y)
+        xtest.fake_input(display, X.ButtonPress, button)
+        xtest.fake_input(display, X.ButtonRelease, button)
+        display.sync()
+
+    def grab(self):
+        return self.screen.grab(*self.area)
+
+    def drain(self):
+        display = self.screen.display
+        while display.pending_events():
+            display.next_event()
+
+
+def red_outside(image, box):
+    """Red pixels of a grab, in screen coordinates, outside the rectangle
+    `box` (left, top, width, height) on the screen."""
+    bx, by, bw, bh = box
+    return [(image.left + x, image.top + y)
+            for y in range(image.height) for x in range(image.width)
+            if not (bx <= image.left + x < bx + bw and by <= image.top + y < by + bh)
+            and image.pixel(x, y) == RED]
+
+
+def scenario_doubleclick(s):
+    """A double click on the start text starts the test and opens no
+    message; a double click on a disc is one response."""
+    s.launch()
+    s.expect_start_screen('start screen', results=False)
+    double_click(s.left + s.width // 2, s.top + s.height // 6)
+    s.expect_labels('a double click on the start text starts a test', False, False)
+    s.wait_disc('the first disc comes, and no message box before it', no_box=True)
+    double_click(s.left + s.width // 2, s.top + s.height // 2)
+    s.wait_disc_gone('the disc goes at the double click')
+    s.wait_disc('the next disc comes, and no message box: the second press did not count',
+                no_box=True)
+    # For contrast, a single press with no disc is still premature.
+    s.wait_disc_gone('that disc goes unanswered')
+    s.press_centre()
+    s.expect_box(PREMATURE.format(1))
+    s.dismiss_box()
+    s.stop()
+
+
+def scenario_arguments(s):
+    """Qt's own options on the command line change nothing: the design's
+    client size, the start text aligned left, the window on this display."""
+    s.launch('-geometry', '400x300+50+60', '-reverse', '-style', 'windows')
+    if (s.left, s.top) == (50, 60):
+        raise Failure('the window placed by the window system, not by -geometry',
+                      'not at (50, 60)', (s.left, s.top))
+    label1, _ = s.expect_start_screen('start screen', results=False)
+    x, y, w, h = label1.extents
+    image = s.screen.grab(x, y, w, h)
+    # Each line of the start text begins at the label's left edge.
+    lines, ink_left = [], None
+    for row in range(h):
+        xs = [c for c in range(w) if image.pixel(c, row) == WHITE]
+        if xs:
+            ink_left = min(xs) if ink_left is None else min(ink_left, min(xs))
+        elif ink_left is not None:
+            lines.append(ink_left)
+            ink_left = None
+    if ink_left is not None:
+        lines.append(ink_left)
+    if not lines or any(left > 4 for left in lines):
+        raise Failure('every line of the start text begins at the left edge (within 4 px)',
+                      'lines of text, each from x <= 4', lines)
+    step(f'{len(lines)} lines of start text, each from x {lines}: aligned left')
+    s.stop()
+
+
+def wait_coloured_disc(s, what):
+    """Waits for a red or yellow disc and returns its colour."""
+    def probe():
+        s.expect_running()
+        samples = s.disc_samples()
+        for colour in (RED, YELLOW):
+            if all(c == colour for c in samples):
+                return True, colour
+        return False, f'colours at centre and around: {samples}'
+    return wait_for(what, probe, scenarios.NEXT_DISC)
+
+
+def scenario_messagedisc(s):
+    """In the discrimination test a press on a red disc clears it and then
+    opens the message: no disc pixel may show while a message box is mapped,
+    from the moment it maps. Three red discs: two messages and the abort."""
+    s.launch()
+    s.expect_start_screen('start screen', results=False)
+    xdotool('mousemove', s.left + s.width // 2, s.top + s.height // 6, 'click', 3)
+    s.expect_labels('a right press on the start text starts the discrimination test', False, False)
+    # A column through the disc's centre, above and below where the box lies.
+    watch = MapWatch((s.left + s.width // 2, s.top, 1, s.height))
+    main_window = (s.left, s.top, s.width, s.height)
+    expected = [WRONG_COLOUR.format(1), WRONG_COLOUR.format(2), ABORT]
+    reds = 0
+    while reds < len(expected):
+        colour = wait_coloured_disc(s, 'a red or yellow disc')
+        watch.drain()
+        watch.press(s.left + s.width // 2, s.top + s.height // 2)
+        if colour == YELLOW:
+            s.wait_disc_gone('a yellow disc, answered, goes', report=False)
+            continue
+        mapped = watch.next_mapped(BOX_TITLE, REACTION)
+        if mapped is None:
+            raise Failure('a message box after the press on a red disc', 'mapped', 'none')
+        box_id, image = mapped
+        box = s.screen.geometry(box_id)
+        for when in ('as the box mapped', 'while the box is open'):
+            red = red_outside(image, box)
+            if red:
+                raise Failure(f'no disc pixel beside the message box, {when}', 'none',
+                              f'{len(red)} red pixels, first {red[:5]}; box {box}, '
+                              f'window {main_window}')
+            image = watch.grab()
+        s.expect_box(expected[reds])
+        step(f'red disc {reds + 1}: cleared before the box "{expected[reds]}" mapped')
+        s.dismiss_box()
+        reds += 1
+    s.expect_start_screen('after the abort: the start text', results=False)
+    check('no disc after the abort', [], red_outside(watch.grab(), (0, 0, 0, 0)))
+    s.stop()
+
+
+EDGE_CASES = {'doubleclick': scenario_doubleclick, 'arguments': scenario_arguments,
+              'messagedisc': scenario_messagedisc}
+
+if __name__ == '__main__':
+    scenarios.SCENARIOS.update(EDGE_CASES)
+    sys.exit(scenarios.main())
