@@ -5,6 +5,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QScreen>
 
 #include <cmath>
 #include <cstdlib>
@@ -106,7 +107,16 @@ void SurfaceWidget::SetBackgroundColour(Rgb colour)
 void SurfaceWidget::EnsureImage()
 {
     const qreal ratio = devicePixelRatioF();
-    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    // What lies outside a window made smaller is kept for when it grows
+    // again, as nothing redraws it: the image keeps the largest size the
+    // window has had, but no more of it than the screen's size.
+    QSize kept;
+    if (!image.isNull()) {
+        kept = (image.deviceIndependentSize() * ratio).toSize();
+        if (const QScreen *s = screen())
+            kept = kept.boundedTo((QSizeF(s->size()) * ratio).toSize());
+    }
+    const QSize pixels = (QSizeF(size()) * ratio).toSize().expandedTo(kept);
     if (image.size() == pixels && image.devicePixelRatio() == ratio)
         return;
     QImage resized(pixels, QImage::Format_RGB32);

@@ -12,10 +12,12 @@ namespace zappomat {
 
 inline constexpr double TwipsPerPixel = 15; // at 96 dpi
 
-// The window's drawing surface. Drawings go to a backing image of the
-// window's size at device resolution; painting only copies it, so what was
-// drawn survives covering and resizing. The image is made by the first
-// clear or drawing, so a window that shows only its labels does without.
+// The window's drawing surface. Drawings go to a backing image at device
+// resolution, as large as the window has been (within its screen);
+// painting only copies the visible part, so what was drawn survives
+// covering and resizing, shrinking and growing again included. The image
+// is made by the first clear or drawing, so a window that shows only its
+// labels does without.
 //
 // Logical units start as twips on both axes. Writing SurfaceWidth or
 // SurfaceHeight redefines that axis's unit so the client area measures the

@@ -96,6 +96,10 @@ private slots:
     void resultChart();
     // The whole result text fits Label2 at the design size, and shows.
     void resultTextFits();
+    // The chart, or a disc during a test, looks as before after the window
+    // is made smaller and then restored.
+    void drawingsBackAfterShrinkAndRestore_data();
+    void drawingsBackAfterShrinkAndRestore();
 };
 
 void Form1Test::designValues()
@@ -372,6 +376,37 @@ void Form1Test::resultTextFits()
     const int half = metrics.lineSpacing();
     QVERIFY(inkIn(0, half) > 0);
     QVERIFY(inkIn(half, label.height()) > 0);
+}
+
+void Form1Test::drawingsBackAfterShrinkAndRestore_data()
+{
+    QTest::addColumn<bool>("chart");
+    QTest::addColumn<QSize>("smaller");
+    QTest::newRow("chart, 400 x 300") << true << QSize(400, 300);
+    QTest::newRow("chart, 792 x 40") << true << QSize(792, 40);
+    QTest::newRow("disc, 300 x 200") << false << QSize(300, 200);
+}
+
+void Form1Test::drawingsBackAfterShrinkAndRestore()
+{
+    QFETCH(bool, chart);
+    QFETCH(QSize, smaller);
+    Shown s;
+    Form1 &f = s.form;
+    if (chart) {
+        ResultList r;
+        for (int i = 0; i < 25; ++i)
+            r[i] = static_cast<std::int16_t>(200 + 12 * i);
+        FinishWith(f, r);
+    } else {
+        f.Test.StartTest(1);
+        f.Test.OnStimulusTimer();
+    }
+    const QImage before = Shot(f);
+    QCOMPARE(At(before, chart ? 5 : 396, chart ? 530 : 286), chart ? Black : Red);
+    f.resize(smaller);
+    f.resize(792, 573);
+    QCOMPARE(Shot(f), before);
 }
 
 QTEST_MAIN(Form1Test)

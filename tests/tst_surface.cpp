@@ -3,6 +3,7 @@
 #include "surfacewidget.h"
 
 #include <QImage>
+#include <QScreen>
 #include <QTest>
 
 using namespace zappomat;
@@ -72,6 +73,10 @@ private slots:
     void clearSurface();
     // Drawings stay where they were when the window grows.
     void drawingsSurviveResize();
+    // What a shrink hides shows again when the window grows back, up to the
+    // screen's size; a clear erases it as well.
+    void drawingsSurviveShrinkAndGrow_data();
+    void drawingsSurviveShrinkAndGrow();
 };
 
 void SurfaceTest::unitsStartAsTwips()
@@ -198,6 +203,42 @@ void SurfaceTest::drawingsSurviveResize()
     const QImage shot = Shot(f.w);
     QCOMPARE(At(shot, 100, 100), Red);
     QCOMPARE(At(shot, 800, 600), Black);
+}
+
+void SurfaceTest::drawingsSurviveShrinkAndGrow_data()
+{
+    QTest::addColumn<QSize>("smaller");
+    QTest::addColumn<bool>("clearWhileSmall");
+    QTest::newRow("to 400 x 300") << QSize(400, 300) << false;
+    QTest::newRow("to 1 x 1") << QSize(1, 1) << false;
+    QTest::newRow("to 400 x 300, cleared there") << QSize(400, 300) << true;
+}
+
+void SurfaceTest::drawingsSurviveShrinkAndGrow()
+{
+    QFETCH(QSize, smaller);
+    QFETCH(bool, clearWhileSmall);
+    Fixture f;
+    const QSize screen = f.w.screen()->size();
+    // Larger than the screen, so that some of it lies beyond what is kept.
+    const QSize large = screen + QSize(200, 200);
+    f.w.resize(large);
+    f.w.ClearSurface();
+    f.w.SetFillColour(Red);
+    f.w.DrawDisc(700 * 15, 500 * 15, 40 * 15); // within the screen
+    const QPoint beyond(screen.width() + 100, screen.height() + 100);
+    f.w.DrawDisc(beyond.x() * 15, beyond.y() * 15, 40 * 15);
+    f.w.resize(smaller);
+    if (clearWhileSmall)
+        f.w.ClearSurface();
+    f.w.resize(large);
+    const QImage shot = Shot(f.w);
+    QCOMPARE(At(shot, 700, 500), clearWhileSmall ? Black : Red);
+    QCOMPARE(At(shot, 700 + 45, 500), Black);
+    // Beyond the screen's size nothing is kept: that is the memory's bound.
+    QCOMPARE(At(shot, beyond.x(), beyond.y()), Black);
+    f.w.ClearSurface();
+    QCOMPARE(At(Shot(f.w), 700, 500), Black);
 }
 
 QTEST_MAIN(SurfaceTest)
