@@ -2,6 +2,7 @@
 #include "displayfailure.h"
 #include "form1.h"
 #include "terminationsignal.h"
+#include "texts.h"
 
 #include <QApplication>
 
@@ -18,8 +19,8 @@ int main(int argc, char *argv[])
     zappomat::DisplayFailureWatch displayFailure;
     QApplication app(qtArgc, qtArgv);
     displayFailure.Stop();
-    // The title of the program's messages.
-    QApplication::setApplicationName(QStringLiteral("zappomat"));
+    // The program's name, which also titles its messages.
+    QApplication::setApplicationName(QString::fromStdString(zappomat::MessageTitle));
 
     zappomat::Form1 form;
     // Closing the window ends the program, even while a message box is open.

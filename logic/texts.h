@@ -20,4 +20,7 @@ inline std::string PrematureMessage(int count)
 
 inline const std::string AbortMessage = "3 falsche Reaktionen. Test wird abgebrochen!";
 
+// The title of every message box: the application's own name.
+inline const std::string MessageTitle = "zappomat";
+
 } // namespace zappomat
