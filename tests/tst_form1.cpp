@@ -90,6 +90,10 @@ private slots:
     void doubleClickIsOnePress();
     // A press on Label2 while the results show does nothing.
     void pressOnLabel2DoesNothing();
+    // In a low window the labels overlap; Label2, created after Label1,
+    // lies on top there and takes the press.
+    void overlappingLabels_data();
+    void overlappingLabels();
     // The real timers bring a disc and close its window: colour and radius on screen.
     void timersDriveADisc();
     // 25 white bars of the sorted results, standing on Label2's top edge.
@@ -282,6 +286,36 @@ void Form1Test::pressOnLabel2DoesNothing()
     QTest::mouseClick(&f, Qt::LeftButton, {}, QPoint(400, 300));
     QCOMPARE(f.Test.State.TrialIndex, 0);
     QVERIFY(!f.Label2.isVisible());
+}
+
+void Form1Test::overlappingLabels_data()
+{
+    QTest::addColumn<int>("y");
+    QTest::addColumn<int>("trialIndex");
+    QTest::newRow("Label1 alone: starts a test") << 3 << 0;
+    QTest::newRow("both: Label2 on top, nothing happens") << 10 << -1;
+    QTest::newRow("Label2 alone: nothing happens") << 30 << -1;
+}
+
+void Form1Test::overlappingLabels()
+{
+    QFETCH(int, y);
+    QFETCH(int, trialIndex);
+    Shown s;
+    Form1 &f = s.form;
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    ResultList r;
+    r.fill(300);
+    FinishWith(f, r);
+    // 40 px high: Label1 is a third of it, Label2 keeps its 33 px.
+    f.resize(792, 40);
+    QCOMPARE(Pixels(f.Label1), QRect(0, 0, 792, 13));
+    QCOMPARE(Pixels(f.Label2), QRect(0, 7, 792, 33));
+
+    // Through the window, so that Qt finds the control under the press.
+    QTest::mouseClick(f.windowHandle(), Qt::LeftButton, {}, QPoint(400, y));
+    QCOMPARE(int(f.Test.State.TrialIndex), trialIndex);
+    QCOMPARE(f.Label2.isVisible(), trialIndex < 0);
 }
 
 void Form1Test::timersDriveADisc()
