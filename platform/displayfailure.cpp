@@ -50,8 +50,8 @@ void Watch(QtMsgType type, const QMessageLogContext &context, const QString &mes
 bool IsNoDisplay(QtMsgType type, const QString &message)
 {
     return type == QtFatalMsg
-           && message.startsWith(QLatin1String(
-               "This application failed to start because no Qt platform plugin could be initialized."));
+           && message.startsWith(QLatin1String("This application failed to start because no Qt "
+                                               "platform plugin could be initialized."));
 }
 
 DisplayFailureWatch::DisplayFailureWatch()

@@ -41,7 +41,8 @@ void DisplayFailureTest::recognisesOnlyThePlatformFailure_data()
     QTest::newRow("same text, not fatal") << int(QtCriticalMsg) << failure << false;
     QTest::newRow("plugin not loaded, a note")
         << int(QtWarningMsg)
-        << QStringLiteral("Could not load the Qt platform plugin \"xcb\" in \"\" even though it was found.")
+        << QStringLiteral(
+               "Could not load the Qt platform plugin \"xcb\" in \"\" even though it was found.")
         << false;
     QTest::newRow("another fatal")
         << int(QtFatalMsg)

@@ -45,8 +45,10 @@ void TextsTest::textsAsTheUserReadsThem_data()
         "Reaktion auf die falsche Farbe! Falschreaktion 1. Testabbruch bei 3!");
     row("wrong colour, 2", WrongColourMessage(2),
         "Reaktion auf die falsche Farbe! Falschreaktion 2. Testabbruch bei 3!");
-    row("premature, 1", PrematureMessage(1), "Zu früh reagiert! Falschreaktion 1. Testabbruch bei 3!");
-    row("premature, 2", PrematureMessage(2), "Zu früh reagiert! Falschreaktion 2. Testabbruch bei 3!");
+    row("premature, 1", PrematureMessage(1),
+        "Zu früh reagiert! Falschreaktion 1. Testabbruch bei 3!");
+    row("premature, 2", PrematureMessage(2),
+        "Zu früh reagiert! Falschreaktion 2. Testabbruch bei 3!");
     row("abort", AbortMessage, "3 falsche Reaktionen. Test wird abgebrochen!");
     row("result text, decimal comma", ResultText(Sample(), ","),
         "100  100  100  100  100  100  100  100  100  100  100  100  100  100  100  100  100  "
