@@ -13,7 +13,7 @@ from Xlib import X, error
 from Xlib.ext import xtest
 
 import scenarios
-from scenarios import (PREMATURE, REACTION, Failure, check, step, wait_for)
+from scenarios import PREMATURE, REACTION, Failure, check, step, wait_for
 from xscreen import RED, WHITE, Screen, xdotool
 
 YELLOW = (255, 255, 0)
@@ -34,8 +34,9 @@ def double_click(x, y, button=1):
 class MapWatch:
     """Top-level windows as they are mapped, seen from a connection of its
     own: the X server reports a map only once it has carried out every
-    request the program sent before it, so what a grab right after the
-    report shows is what the screen showed when the window appeared."""
+    request the program sent before it, so a grab right after the report
+    shows all that the program drew before the window appeared, and at most
+    the little it sent in the moment since."""
 
     def __init__(self, area):
         self.area = area  # what to grab: small, so that it is quick
