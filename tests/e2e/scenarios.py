@@ -1,9 +1,12 @@
-"""End-to-end scenarios: the built program in a real X server, used as a
-person uses it (mouse presses through xdotool, a window manager's close
-request) and checked by what the screen and a screen reader show.
+"""End-to-end scenarios: the built program on a real display, used as a
+person uses it (mouse presses, a window manager's close request) and
+checked by what the screen and a screen reader show. The display is an X
+server (xscreen.py) or a Wayland compositor (wlscreen.py); desktop.py
+chooses.
 
 Usage: scenarios.py SCENARIO PROGRAM WORKDIR
-Expects DISPLAY and a D-Bus session with the accessibility bus (run.sh).
+Expects DISPLAY, or the compositor of scripts/wayland-session.sh, and a
+D-Bus session with the accessibility bus (run.sh, wayland.sh).
 """
 
 import os
@@ -13,7 +16,8 @@ import sys
 import time
 
 from a11y import Reader
-from xscreen import BLACK, RED, WHITE, Screen, find_windows, press, window_title
+from desktop import open_screen
+from xscreen import BLACK, RED, WHITE, Screen, find_windows, press, window_title  # noqa: F401
 
 START_TEXT = ('Zum Starten hier klicken [] Linke Maustaste = normal, '
               'Rechte Maustaste= Unterscheidungstest')
@@ -61,11 +65,11 @@ def step(text):
 
 
 class Session:
-    """One X display on which the program is started, used and ended."""
+    """One display on which the program is started, used and ended."""
 
     def __init__(self, program, workdir):
         self.program, self.workdir = program, workdir
-        self.screen = Screen()
+        self.screen = open_screen()
         self.runs = 0
         self.proc = None
 
@@ -80,14 +84,14 @@ class Session:
         # run.sh ends the program through this file if the driver is killed.
         with open(os.path.join(self.workdir, 'program.pid'), 'w') as f:
             f.write(str(self.proc.pid))
-        self.reader = Reader(self.proc.pid)
+        self.reader = Reader(self.proc.pid, self.screen.place)
 
         def main_window():
             self.expect_running()
-            ids = find_windows(MAIN_TITLE, self.proc.pid)
+            ids = self.screen.find_windows(MAIN_TITLE, self.proc.pid)
             return bool(ids), ids[0] if ids else 'no mapped window titled "Zappomat"'
         self.window = wait_for('the main window to show', main_window, STARTUP, 0.1)
-        check('main window title (xdotool)', MAIN_TITLE, window_title(self.window))
+        check('main window title', MAIN_TITLE, self.screen.window_title(self.window))
         self.left, self.top, width, height = self.screen.geometry(self.window)
         check('client size in pixels at 96 dpi', CLIENT_SIZE, (width, height))
         self.width, self.height = width, height
@@ -116,19 +120,20 @@ class Session:
         def ended():
             code = self.proc.poll()
             return code is not None, 'still running' if code is None else code
-        code = wait_for(f'the program to end after WM_DELETE_WINDOW {when}', ended, REACTION)
+        code = wait_for(f'the program to end after the close request {when}', ended, REACTION)
         check(f'exit status after closing the window {when}', 0, code)
         step(f'closing the window {when} ended the program with status 0')
         self.stop()
 
     # Presses, as a person makes them
 
-    def press_start_text(self):
-        """A left press in the top third of the window, on the start text."""
-        press(self.left + self.width // 2, self.top + self.height // 6)
+    def press_start_text(self, button=1):
+        """A press in the top third of the window, on the start text; by
+        default the left button (buttons numbered as in X: 2 middle, 3 right)."""
+        self.screen.press(self.left + self.width // 2, self.top + self.height // 6, button)
 
-    def press_centre(self):
-        press(self.left + self.width // 2, self.top + self.height // 2)
+    def press_centre(self, button=1):
+        self.screen.press(self.left + self.width // 2, self.top + self.height // 2, button)
 
     # The disc, read from the screen
 
@@ -196,10 +201,10 @@ class Session:
     def expect_box(self, text):
         def titled():
             self.expect_running()
-            ids = find_windows(BOX_TITLE, self.proc.pid)
+            ids = self.screen.find_windows(BOX_TITLE, self.proc.pid)
             return bool(ids), ids or self.screen.visible_titles()
         ids = wait_for(f'a message box titled "{BOX_TITLE}" saying "{text}"', titled, REACTION, 0.05)
-        check('message box window title (xdotool)', BOX_TITLE, window_title(ids[0]))
+        check('message box window title', BOX_TITLE, self.screen.window_title(ids[0]))
 
         def read():
             boxes = self.reader.message_boxes()
@@ -212,7 +217,7 @@ class Session:
 
     def dismiss_box(self):
         x, y, w, h = self.ok_button
-        press(x + w // 2, y + h // 2)
+        self.screen.press(x + w // 2, y + h // 2)
 
         def gone():
             titles = self.screen.visible_titles()
@@ -412,6 +417,7 @@ def main():
         return 1
     finally:
         s.stop()
+        s.screen.close()
     print(f'PASS: {scenario}', flush=True)
     return 0
 
