@@ -1,4 +1,5 @@
 #include "closerequest.h"
+#include "desktopidentity.h"
 #include "form1.h"
 #include "terminationsignal.h"
 
@@ -9,6 +10,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     // The title of the program's messages.
     QApplication::setApplicationName(QStringLiteral("zappomat"));
+    zappomat::UseDesktopIdentity();
 
     zappomat::Form1 form;
     // Closing the window ends the program, even while a message box is open.
