@@ -15,6 +15,7 @@ if [ "${1:-}" = --inside ]; then
         swaymsg output HEADLESS-1 mode "$((800 * scale))x$((640 * scale))@60Hz" >/dev/null
     fi
     export QT_QPA_PLATFORM=$platform QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+    export E2E_PACKAGING=$stage/packaging
     dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
         org.a11y.Bus.GetAddress >/dev/null
     exec /usr/bin/python3 -B -E -s -u "$stage/scenarios.py" "$scenario" "$stage/zappomat" \
@@ -36,10 +37,11 @@ stage=$(mktemp -d /tmp/zappomat-e2e-wayland.XXXXXX)
 trap 'cp "$stage"/out/* "$work"/ 2>/dev/null || true; rm -rf "$stage"' EXIT
 cp "$program" "$stage/zappomat"
 cp "$here"/*.py "$here/wayland.sh" "$stage/"
-mkdir "$stage/out"
+mkdir "$stage/out" "$stage/packaging"
+cp "$here"/../../packaging/*.desktop "$here"/../../packaging/*.svg "$stage/packaging/"
 chmod 0755 "$stage"
 chmod 0777 "$stage/out"
-chmod a+rX "$stage"/*
+chmod -R a+rX "$stage"/*.py "$stage"/*.sh "$stage"/zappomat "$stage"/packaging
 
 echo "Wayland desktop at scale $scale, QT_QPA_PLATFORM=$platform, scenario $scenario"
 status=0

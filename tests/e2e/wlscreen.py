@@ -10,8 +10,10 @@ import os
 import subprocess
 import time
 
+from Xlib import display as xdisplay
+
 from rfb import BUTTON_MASKS, RfbPointer
-from xscreen import Image
+from xscreen import Image, icon_sizes
 
 
 def swaymsg(*args):
@@ -87,6 +89,18 @@ class Screen:
 
     def window_identity(self, window_id):
         return next((identity(v) for v in views() if v['id'] == window_id), None)
+
+    def window_icon_sizes(self, window_id):
+        """An XWayland window's _NET_WM_ICON; None for a Wayland window,
+        which has no icon of its own: the desktop takes its entry's."""
+        view = next(v for v in views() if v['id'] == window_id)
+        if view.get('shell') != 'xwayland':
+            return None
+        connection = xdisplay.Display()
+        try:
+            return icon_sizes(connection, view['window'])
+        finally:
+            connection.close()
 
     def geometry(self, window_id):
         """(left, top, width, height) of a window's content on the desktop."""

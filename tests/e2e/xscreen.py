@@ -138,12 +138,28 @@ class Screen:
         wm_class = window.get_wm_class()
         return wm_class[1] if wm_class else None
 
+    def window_icon_sizes(self, window_id):
+        return icon_sizes(self.display, window_id)
+
     def place(self, title, pid, window_extents, extents):
         """An X client knows where its windows are: its extents are the screen's."""
         return extents
 
     def close(self):
         self.display.close()
+
+
+def icon_sizes(xdisplay, window_id):
+    """The sizes of the images in a window's _NET_WM_ICON, which window
+    managers and task bars show; [] if it has none."""
+    window = xdisplay.create_resource_object('window', window_id)
+    prop = window.get_full_property(xdisplay.intern_atom('_NET_WM_ICON'), X.AnyPropertyType)
+    values, sizes = list(prop.value) if prop else [], []
+    while len(values) >= 2:
+        width, height = values[0], values[1]
+        sizes.append((width, height))
+        values = values[2 + width * height:]
+    return sizes
 
 
 def xdotool(*args):
