@@ -1,4 +1,5 @@
 #include "closerequest.h"
+#include "desktopidentity.h"
 #include "displayfailure.h"
 #include "form1.h"
 #include "terminationsignal.h"
@@ -21,6 +22,7 @@ int main(int argc, char *argv[])
     displayFailure.Stop();
     // The program's name, which also titles its messages.
     QApplication::setApplicationName(QString::fromStdString(zappomat::MessageTitle));
+    zappomat::UseDesktopIdentity();
 
     zappomat::Form1 form;
     // Closing the window ends the program, even while a message box is open.

@@ -4,20 +4,24 @@
 # is missing. Run as root on Debian 12.
 set -euo pipefail
 
-# Building and running: the compiler, Qt, the xcb headers for the close
-# request and the bench's X11 libraries, and fonts with Arial's metrics.
+# Building and running: the compiler, Qt with its X11 and Wayland platform
+# plugins and the SVG plugins and icon theme for the window icon, the xcb
+# headers for the close request and the bench's X11 libraries, and fonts
+# with Arial's metrics.
 run_packages=(
     build-essential cmake pkgconf
-    qt6-base-dev qt6-qpa-plugins
+    qt6-base-dev qt6-qpa-plugins qt6-wayland libqt6svg6 hicolor-icon-theme
     libxcb1-dev libx11-dev libxext-dev libxtst-dev
     fonts-liberation
 )
 
-# Testing: a private X server and its tools, the accessibility bus that a
-# screen reader uses, the sanitizer and fuzzer runtimes, the style checkers
-# and the Debian packaging checks.
+# Testing: a private X server and its tools, a headless Wayland desktop
+# with XWayland, its screenshots and a VNC server for its pointer, the
+# accessibility bus that a screen reader uses, the sanitizer and fuzzer
+# runtimes, the style checkers and the Debian packaging checks.
 test_packages=(
     xvfb xdotool x11-utils
+    sway xwayland grim wayvnc
     python3 python3-gi python3-xlib gir1.2-atspi-2.0 at-spi2-core dbus-daemon dbus-bin
     clang libclang-rt-14-dev
     clang-format clang-tidy cppcheck

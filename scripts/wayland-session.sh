@@ -10,7 +10,8 @@
 # SWAYSOCK, XDG_RUNTIME_DIR and DBUS_SESSION_BUS_ADDRESS set, and with
 # RIG_DIR, a folder it may write to (removed afterwards). What it runs must
 # be readable by that user: copy a build from a private folder into RIG_DIR.
-# The user `zappomat-rig` is created when missing and then removed again.
+# The user `zappomat-rig` is created when missing and removed again by the
+# last of the parallel runs to end; a user that existed before stays.
 set -euo pipefail
 
 scale=1
@@ -24,7 +25,9 @@ done
 [ $# -gt 0 ] || { echo "wayland-session.sh: no command" >&2; exit 2; }
 
 user=zappomat-rig
-created_user=
+lock=/run/zappomat-rig.lock
+users_lock=/run/zappomat-rig.users
+created_mark=/run/zappomat-rig.created
 runtime=
 sway_pid=
 dbus_pid=
@@ -39,37 +42,41 @@ cleanup() {
     fi
     [ -n "$dbus_pid" ] && kill "$dbus_pid" 2>/dev/null || true
     [ -n "$runtime" ] && rm -rf "$runtime"
-    if [ -n "$created_user" ]; then
-        # Other runs may still use the user: it goes only once none does.
-        (
-            flock 9
+    # The last run to end removes the user, if a run created it.
+    exec 8>&- 9>&-
+    (
+        flock 9
+        if flock -n -x 8 && [ -e "$created_mark" ]; then
             for _ in $(seq 40); do pgrep -u "$user" >/dev/null || break; sleep 0.05; done
-            pgrep -u "$user" >/dev/null || userdel "$user" 2>/dev/null || true
-        ) 9>/run/zappomat-rig.lock
-    fi
+            userdel "$user" 2>/dev/null || true
+            rm -f "$created_mark"
+        fi
+    ) 9>"$lock" 8>"$users_lock"
     exit "$status"
 }
 trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-(
-    flock 9
-    if ! id -u "$user" >/dev/null 2>&1; then
-        useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$user"
-        echo created
-    fi
-) 9>/run/zappomat-rig.lock >/tmp/zappomat-rig.$$
-grep -q created /tmp/zappomat-rig.$$ && created_user=1
-rm -f /tmp/zappomat-rig.$$
+# Every run holds a shared lock on $users_lock while it lives; creating the
+# user and taking that lock happen under $lock, so that no run removes the
+# user while another one is about to use it.
+exec 9>"$lock"
+flock 9
+if ! id -u "$user" >/dev/null 2>&1; then
+    useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$user"
+    : >"$created_mark"
+fi
+exec 8>"$users_lock"
+flock -s 8
+exec 9>&-
 
 runtime=$(mktemp -d /tmp/zappomat-wayland.XXXXXX)
 chown "$user:" "$runtime"
 chmod 0700 "$runtime"
-as_user() {
-    runuser -u "$user" -- env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$runtime" \
-        XDG_RUNTIME_DIR="$runtime" LANG="${LANG:-C.UTF-8}" "$@"
-}
+user_env=(runuser -u "$user" -- env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$runtime"
+    XDG_RUNTIME_DIR="$runtime" LANG="${LANG:-C.UTF-8}")
+as_user() { "${user_env[@]}" "$@" 8>&-; }
 
 cat >"$runtime/config" <<CONFIG
 output HEADLESS-1 mode 800x640@60Hz scale $scale position 0 0
@@ -86,9 +93,11 @@ as_user dbus-daemon --session --fork --print-address=1 --print-pid=1 >"$runtime/
     2>"$runtime/dbus.log"
 { read -r dbus_address; read -r dbus_pid; } <"$runtime/dbus"
 
-as_user env WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
+# Started without a subshell between, so that $! is runuser, which hands
+# the TERM of the clean-up on to sway.
+"${user_env[@]}" env WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
     DBUS_SESSION_BUS_ADDRESS="$dbus_address" \
-    sway --config "$runtime/config" >"$runtime/sway.log" 2>&1 &
+    sway --config "$runtime/config" >"$runtime/sway.log" 2>&1 8>&- &
 sway_pid=$!
 
 socket=

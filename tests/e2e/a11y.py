@@ -26,10 +26,13 @@ class Node:
 
 
 class Reader:
-    """Reads the accessible tree of one process anew on every call."""
+    """Reads the accessible tree of one process anew on every call. With
+    place(title, pid, window_extents, extents), the extents of every node
+    are turned into screen positions (see the screens' place())."""
 
-    def __init__(self, pid):
+    def __init__(self, pid, place=None):
         self.pid = pid
+        self.place = place
 
     def application(self):
         desktop = Atspi.get_desktop(0)
@@ -47,9 +50,15 @@ class Reader:
         if app is None:
             return None
         try:
-            return Node(app)
+            tree = Node(app)
         except gi.repository.GLib.Error:
             return None  # a window came or went while we read
+        if self.place:
+            for window in tree.children:
+                origin = window.extents
+                for node in window.walk():
+                    node.extents = self.place(window.name, self.pid, origin, node.extents)
+        return tree
 
     def labels(self):
         """Label1 and Label2 of the main window, in creation order, or None."""

@@ -83,6 +83,8 @@ export DISPLAY=$display
 export XDG_RUNTIME_DIR=$runtime
 export QT_QPA_PLATFORM=xcb
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+# Where the identity scenario finds the desktop entry and the icon.
+export E2E_PACKAGING=$here/../../packaging
 dbus-daemon --session --fork --print-address=1 --print-pid=1 \
     >"$runtime/dbus" 2>"$work/dbus.log"
 { read -r DBUS_SESSION_BUS_ADDRESS; read -r dbus_pid; } <"$runtime/dbus"

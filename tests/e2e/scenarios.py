@@ -1,19 +1,25 @@
-"""End-to-end scenarios: the built program in a real X server, used as a
-person uses it (mouse presses through xdotool, a window manager's close
-request) and checked by what the screen and a screen reader show.
+"""End-to-end scenarios: the built program on a real display, used as a
+person uses it (mouse presses, a window manager's close request) and
+checked by what the screen and a screen reader show. The display is an X
+server (xscreen.py) or a Wayland compositor (wlscreen.py); desktop.py
+chooses.
 
 Usage: scenarios.py SCENARIO PROGRAM WORKDIR
-Expects DISPLAY and a D-Bus session with the accessibility bus (run.sh).
+Expects DISPLAY, or the compositor of scripts/wayland-session.sh, and a
+D-Bus session with the accessibility bus (run.sh, wayland.sh).
 """
 
+import configparser
 import os
+import shutil
 import signal
 import subprocess
 import sys
 import time
 
 from a11y import Reader
-from xscreen import BLACK, RED, WHITE, Screen, find_windows, press, window_title
+from desktop import open_screen
+from xscreen import BLACK, RED, WHITE, Screen, find_windows, press, window_title  # noqa: F401
 
 START_TEXT = ('Zum Starten hier klicken [] Linke Maustaste = normal, '
               'Rechte Maustaste= Unterscheidungstest')
@@ -21,6 +27,8 @@ PREMATURE = 'Zu früh reagiert! Falschreaktion {}. Testabbruch bei 3!'
 ABORT = '3 falsche Reaktionen. Test wird abgebrochen!'
 MAIN_TITLE = 'Zappomat'
 BOX_TITLE = 'zappomat'
+WRONG_COLOUR = 'Reaktion auf die falsche Farbe! Falschreaktion {}. Testabbruch bei 3!'
+YELLOW = (255, 255, 0)
 CLIENT_SIZE = (792, 573)  # 11880 x 8595 twips at 96 dpi
 TRIALS = 25
 MISS_BAR = 5000 / 15  # a 500 ms bar: 5000 twips, in pixels at 96 dpi
@@ -61,33 +69,36 @@ def step(text):
 
 
 class Session:
-    """One X display on which the program is started, used and ended."""
+    """One display on which the program is started, used and ended."""
 
     def __init__(self, program, workdir):
         self.program, self.workdir = program, workdir
-        self.screen = Screen()
+        self.screen = open_screen()
         self.runs = 0
         self.proc = None
 
     # Program lifecycle
 
-    def launch(self, *args):
+    def launch(self, *args, env=None):
+        """Starts the program with args, and with env added to the environment."""
         self.runs += 1
-        log = open(os.path.join(self.workdir, f'program-{self.runs}.log'), 'w')
+        self.log = os.path.join(self.workdir, f'program-{self.runs}.log')
+        log = open(self.log, 'w')
         self.proc = subprocess.Popen([self.program, *args], stdin=subprocess.DEVNULL,
-                                     stdout=log, stderr=subprocess.STDOUT)
+                                     stdout=log, stderr=subprocess.STDOUT,
+                                     env={**os.environ, **(env or {})})
         log.close()
         # run.sh ends the program through this file if the driver is killed.
         with open(os.path.join(self.workdir, 'program.pid'), 'w') as f:
             f.write(str(self.proc.pid))
-        self.reader = Reader(self.proc.pid)
+        self.reader = Reader(self.proc.pid, self.screen.place)
 
         def main_window():
             self.expect_running()
-            ids = find_windows(MAIN_TITLE, self.proc.pid)
+            ids = self.screen.find_windows(MAIN_TITLE, self.proc.pid)
             return bool(ids), ids[0] if ids else 'no mapped window titled "Zappomat"'
         self.window = wait_for('the main window to show', main_window, STARTUP, 0.1)
-        check('main window title (xdotool)', MAIN_TITLE, window_title(self.window))
+        check('main window title', MAIN_TITLE, self.screen.window_title(self.window))
         self.left, self.top, width, height = self.screen.geometry(self.window)
         check('client size in pixels at 96 dpi', CLIENT_SIZE, (width, height))
         self.width, self.height = width, height
@@ -116,19 +127,20 @@ class Session:
         def ended():
             code = self.proc.poll()
             return code is not None, 'still running' if code is None else code
-        code = wait_for(f'the program to end after WM_DELETE_WINDOW {when}', ended, REACTION)
+        code = wait_for(f'the program to end after the close request {when}', ended, REACTION)
         check(f'exit status after closing the window {when}', 0, code)
         step(f'closing the window {when} ended the program with status 0')
         self.stop()
 
     # Presses, as a person makes them
 
-    def press_start_text(self):
-        """A left press in the top third of the window, on the start text."""
-        press(self.left + self.width // 2, self.top + self.height // 6)
+    def press_start_text(self, button=1):
+        """A press in the top third of the window, on the start text; by
+        default the left button (buttons numbered as in X: 2 middle, 3 right)."""
+        self.screen.press(self.left + self.width // 2, self.top + self.height // 6, button)
 
-    def press_centre(self):
-        press(self.left + self.width // 2, self.top + self.height // 2)
+    def press_centre(self, button=1):
+        self.screen.press(self.left + self.width // 2, self.top + self.height // 2, button)
 
     # The disc, read from the screen
 
@@ -138,8 +150,9 @@ class Session:
         image = self.screen.grab(cx - 80, cy - 80, 161, 161)
         return [image.pixel(x, y) for x, y in ((80, 80), (0, 80), (160, 80), (80, 0), (80, 160))]
 
-    def wait_disc(self, what, no_box=False, report=True):
-        """Waits for a red disc; with no_box, fails if a message box opens."""
+    def wait_disc(self, what, no_box=False, report=True, colours=(RED,)):
+        """Waits for a red disc, or one of `colours`, and returns its colour;
+        with no_box, fails if a message box opens."""
         polls = 0
 
         def probe():
@@ -149,10 +162,13 @@ class Session:
             if no_box and polls % 5 == 0 and BOX_TITLE in self.screen.visible_titles():
                 raise Failure(what, 'no message box', f'message box {self.reader.message_boxes()}')
             samples = self.disc_samples()
-            return all(c == RED for c in samples), f'colours at centre and around: {samples}'
+            return (samples[0] in colours and all(c == samples[0] for c in samples),
+                    f'colours at centre and around: {samples}')
         wait_for(what, probe, NEXT_DISC)
+        colour = self.disc_samples()[0]
         if report:
             step(what)
+        return colour
 
     def wait_disc_gone(self, what, report=True):
         def probe():
@@ -196,10 +212,10 @@ class Session:
     def expect_box(self, text):
         def titled():
             self.expect_running()
-            ids = find_windows(BOX_TITLE, self.proc.pid)
+            ids = self.screen.find_windows(BOX_TITLE, self.proc.pid)
             return bool(ids), ids or self.screen.visible_titles()
         ids = wait_for(f'a message box titled "{BOX_TITLE}" saying "{text}"', titled, REACTION, 0.05)
-        check('message box window title (xdotool)', BOX_TITLE, window_title(ids[0]))
+        check('message box window title', BOX_TITLE, self.screen.window_title(ids[0]))
 
         def read():
             boxes = self.reader.message_boxes()
@@ -212,7 +228,7 @@ class Session:
 
     def dismiss_box(self):
         x, y, w, h = self.ok_button
-        press(x + w // 2, y + h // 2)
+        self.screen.press(x + w // 2, y + h // 2)
 
         def gone():
             titles = self.screen.visible_titles()
@@ -337,6 +353,10 @@ def scenario_misses(s):
     label1, label2 = s.expect_start_screen('results: start text and result text shown', results=True)
     s.check_result_text(label2.name)
     s.check_bars(label1, label2)
+    x, y, w, h = label2.extents
+    for button in (1, 2, 3):
+        s.screen.press(x + w // 2, y + h // 2, button)
+    s.expect_labels('presses on the result text change nothing', True, True)
     s.expect_no_disc_for(QUIET, 'no disc after the results')
     s.stop()
 
@@ -358,6 +378,105 @@ def scenario_close(s):
     s.press_centre()
     s.expect_box(PREMATURE.format(1))
     s.close_and_expect_exit('while a message box is open')
+
+
+def scenario_buttons(s):
+    """The buttons as the program tells them apart: the middle one starts
+    no test, on the start text or on the window; the right one starts the
+    discrimination test; in it any button answers a yellow disc, and one on
+    a red disc is a false reaction."""
+    s.launch()
+    s.expect_start_screen('start screen', results=False)
+    s.press_start_text(2)
+    s.press_centre(2)
+    s.expect_no_disc_for(QUIET, 'middle presses on the start text and the window start no test')
+    s.expect_start_screen('the start screen stays', results=False)
+    s.press_centre(3)
+    s.expect_labels('a right press on the window starts a test', False, False)
+    seen = set()
+    while seen != {RED, YELLOW}:
+        colour = s.wait_disc('a disc', no_box=True, report=False, colours=(RED, YELLOW))
+        if colour == YELLOW and YELLOW not in seen:
+            s.press_centre(2)
+            s.wait_disc_gone('a middle press answers a yellow disc')
+        elif colour == RED and RED not in seen:
+            s.press_centre(3)
+            s.expect_box(WRONG_COLOUR.format(1))
+            s.dismiss_box()
+        else:
+            s.wait_disc_gone(f'a {colour} disc goes unanswered', report=False)
+        seen.add(colour)
+    s.close_and_expect_exit('during the discrimination test')
+
+
+def scenario_hidpi(s):
+    """At the output's scale the disc keeps its size in screen pixels and is
+    drawn at device resolution, not scaled up or smoothed."""
+    s.launch()
+    s.expect_start_screen('start screen', results=False)
+    s.press_start_text()
+    s.wait_disc('a red disc appears')
+    image = s.screen.grab(s.left, s.top, s.width, s.height)
+    width, height = image.device_size
+    red = [(x, y) for y in range(height) for x in range(width) if image.device_pixel(x, y) == RED]
+    left, right = min(x for x, _ in red), max(x for x, _ in red)
+    top, bottom = min(y for _, y in red), max(y for _, y in red)
+    # The radius in twips from the window's size; the 5 px outline covers
+    # 2.5 px of it; 15 twips to the screen pixel.
+    radius = (CLIENT_SIZE[1] * 15 - 50) * CLIENT_SIZE[0] / sum(CLIENT_SIZE) / 2 / 15
+    diameter = 2 * (radius - 2.5) * image.scale
+    for what, size in (('width', right - left + 1), ('height', bottom - top + 1)):
+        if abs(size - diameter) > 2:
+            raise Failure(f'disc {what} in device pixels at scale {image.scale}',
+                          f'{diameter:.1f} +- 2', size)
+    colours = {image.device_pixel(x, y) for y in range(top - 8, bottom + 9)
+               for x in range(left - 8, right + 9)}
+    check('colours around the disc: nothing smoothed', {BLACK, RED}, colours)
+    if image.scale >= 2:
+        blocks = all(image.device_pixel(x, y) == image.device_pixel(x | 1, y)
+                     == image.device_pixel(x, y | 1) == image.device_pixel(x | 1, y | 1)
+                     for y in range(top & ~1, bottom, 2) for x in range(left & ~1, right, 2))
+        check('disc drawn at device resolution, not in 2 x 2 blocks', False, blocks)
+    step(f'disc {right - left + 1} x {bottom - top + 1} device pixels at scale {image.scale}, '
+         'only red and black, drawn at device resolution')
+    s.close_and_expect_exit('while the disc shows')
+
+
+def scenario_identity(s):
+    """The desktop can match the window to the installed entry: a Wayland
+    window's app_id is the entry's id, an X window's WM_CLASS its
+    StartupWMClass; an X window carries the installed icon; and without an
+    installed icon the program starts as quietly."""
+    packaging = os.environ['E2E_PACKAGING']
+    entries = [f for f in os.listdir(packaging) if f.endswith('.desktop')]
+    check('one desktop entry', 1, len(entries))
+    app_id = entries[0][:-len('.desktop')]
+    entry = configparser.ConfigParser(interpolation=None)
+    entry.optionxform = str
+    entry.read(os.path.join(packaging, entries[0]))
+    wm_class = entry['Desktop Entry'].get('StartupWMClass')
+    check('the entry names its icon by its id', app_id, entry['Desktop Entry'].get('Icon'))
+    native = os.environ.get('QT_QPA_PLATFORM') == 'wayland'
+
+    icons = os.path.join(s.workdir, 'data', 'icons', 'hicolor', 'scalable', 'apps')
+    os.makedirs(icons, exist_ok=True)
+    shutil.copy(os.path.join(packaging, app_id + '.svg'), icons)
+    # The icon installed under a prefix of its own, the system's theme index after it.
+    for data_dirs, installed in ((os.path.join(s.workdir, 'data') + ':/usr/share', True),
+                                 (os.path.join(s.workdir, 'empty'), False)):
+        s.launch({'XDG_DATA_DIRS': data_dirs})
+        expected = app_id if native else wm_class
+        check('the window\'s ' + ('app_id' if native else 'WM_CLASS class'), expected,
+              s.screen.window_identity(s.window))
+        sizes = s.screen.window_icon_sizes(s.window)
+        if sizes is not None:
+            check('an icon on the window' if installed else 'no icon on the window',
+                  installed, bool(sizes))
+        with open(s.log) as log:
+            check('program output', '', log.read())
+        step(f'identity {expected!r}, icon {sizes}, '
+             f'{"with" if installed else "without"} the icon installed, nothing printed')
+        s.close_and_expect_exit('after the identity checks')
 
 
 def scenario_screenshots(s):
@@ -393,7 +512,8 @@ def scenario_screenshots(s):
 
 
 SCENARIOS = {'abort': scenario_abort, 'misses': scenario_misses,
-             'close': scenario_close, 'screenshots': scenario_screenshots}
+             'close': scenario_close, 'buttons': scenario_buttons, 'hidpi': scenario_hidpi,
+             'identity': scenario_identity, 'screenshots': scenario_screenshots}
 
 
 def main():
@@ -412,6 +532,7 @@ def main():
         return 1
     finally:
         s.stop()
+        s.screen.close()
     print(f'PASS: {scenario}', flush=True)
     return 0
 

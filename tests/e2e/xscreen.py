@@ -14,21 +14,29 @@ RED = (255, 0, 0)
 
 
 class Image:
-    """RGB pixels of a screen rectangle, row by row."""
+    """RGB pixels of a screen rectangle, row by row, at `scale` device
+    pixels per screen pixel (a HiDPI output's)."""
 
-    def __init__(self, left, top, width, height, rgb):
+    def __init__(self, left, top, width, height, rgb, scale=1):
         self.left, self.top = left, top
         self.width, self.height = width, height
         self.rgb = rgb
+        self.scale = scale
+        self.device_size = (round(width * scale), round(height * scale))
 
     def pixel(self, x, y):
-        """The colour at (x, y) relative to the rectangle's corner."""
-        i = (y * self.width + x) * 3
+        """The colour at (x, y) relative to the rectangle's corner: the
+        first device pixel of that screen pixel."""
+        return self.device_pixel(int(x * self.scale), int(y * self.scale))
+
+    def device_pixel(self, x, y):
+        i = (y * self.device_size[0] + x) * 3
         return tuple(self.rgb[i:i + 3])
 
     def save_png(self, path):
-        rows = b''.join(b'\x00' + bytes(self.rgb[y * self.width * 3:(y + 1) * self.width * 3])
-                        for y in range(self.height))
+        width, height = self.device_size
+        rows = b''.join(b'\x00' + bytes(self.rgb[y * width * 3:(y + 1) * width * 3])
+                        for y in range(height))
 
         def chunk(kind, data):
             body = kind + data
@@ -36,7 +44,7 @@ class Image:
 
         with open(path, 'wb') as f:
             f.write(b'\x89PNG\r\n\x1a\n')
-            f.write(chunk(b'IHDR', struct.pack('>IIBBBBB', self.width, self.height, 8, 2, 0, 0, 0)))
+            f.write(chunk(b'IHDR', struct.pack('>IIBBBBB', width, height, 8, 2, 0, 0, 0)))
             f.write(chunk(b'IDAT', zlib.compress(rows, 6)))
             f.write(chunk(b'IEND', b''))
         return path
@@ -111,6 +119,47 @@ class Screen:
             data=(32, [self.atoms['WM_DELETE_WINDOW'], X.CurrentTime, 0, 0, 0]))
         window.send_event(event, event_mask=X.NoEventMask)
         self.display.sync()
+
+    # The operations that wlscreen.Screen offers too, so that a scenario
+    # need not know which display it runs on.
+
+    def press(self, x, y, button=1):
+        press(x, y, button)
+
+    def find_windows(self, title, pid=None):
+        return find_windows(title, pid)
+
+    def window_title(self, window_id):
+        return window_title(window_id)
+
+    def window_identity(self, window_id):
+        """WM_CLASS's class, which desktops match to an entry's StartupWMClass."""
+        window = self.display.create_resource_object('window', window_id)
+        wm_class = window.get_wm_class()
+        return wm_class[1] if wm_class else None
+
+    def window_icon_sizes(self, window_id):
+        return icon_sizes(self.display, window_id)
+
+    def place(self, title, pid, window_extents, extents):
+        """An X client knows where its windows are: its extents are the screen's."""
+        return extents
+
+    def close(self):
+        self.display.close()
+
+
+def icon_sizes(xdisplay, window_id):
+    """The sizes of the images in a window's _NET_WM_ICON, which window
+    managers and task bars show; [] if it has none."""
+    window = xdisplay.create_resource_object('window', window_id)
+    prop = window.get_full_property(xdisplay.intern_atom('_NET_WM_ICON'), X.AnyPropertyType)
+    values, sizes = list(prop.value) if prop else [], []
+    while len(values) >= 2:
+        width, height = values[0], values[1]
+        sizes.append((width, height))
+        values = values[2 + width * height:]
+    return sizes
 
 
 def xdotool(*args):
