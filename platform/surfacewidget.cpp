@@ -10,10 +10,6 @@
 #include <cstdlib>
 #include <limits>
 
-#if QT_CONFIG(xcb)
-#include <xcb/xcb.h>
-#endif
-
 namespace zappomat {
 
 namespace {
@@ -35,22 +31,6 @@ double PixelsPerUnit(int extent, float units, double current)
 // More than any window: a clear erases all of it.
 constexpr int Everywhere = std::numeric_limits<int>::max() / 2;
 
-// A round trip to the X server, which answers only once it has carried
-// out every request sent before, the repaint's image among them. Without
-// an X connection (the offscreen platform) painting is complete already.
-void WaitForDisplay()
-{
-#if QT_CONFIG(xcb)
-    // Other platforms may offer the interface too, without a connection.
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return;
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
-    if (connection)
-        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
-#endif
-}
-
 } // namespace
 
 std::int16_t ButtonCode(Qt::MouseButton button)
@@ -58,7 +38,7 @@ std::int16_t ButtonCode(Qt::MouseButton button)
     return static_cast<std::int16_t>(button);
 }
 
-SurfaceWidget::SurfaceWidget(QWidget *parent) : QWidget(parent)
+SurfaceWidget::SurfaceWidget(QWidget *parent) : QWidget(parent), display(MakeDisplaySync(*this))
 {
     // The backing image covers every pixel: no background erase needed.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -181,10 +161,11 @@ void SurfaceWidget::DrawDisc(double cx, double cy, double radius)
     const QRect area =
         QRectF(centre.x() - reach, centre.y() - reach, 2 * reach, 2 * reach).toAlignedRect();
     drawn |= area;
-    // Painted, flushed and taken by the display server before this returns,
-    // so that the caller's timestamp is the moment the disc shows.
+    // Painted, and on the screen before this returns, so that the caller's
+    // next tick reading is the moment the disc shows.
+    display->BeforeRepaint();
     repaint(area);
-    WaitForDisplay();
+    display->WaitUntilShown();
 }
 
 void SurfaceWidget::paintEvent(QPaintEvent *event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "displaysync.h"
 #include "surface.h"
 
 #include <QImage>
@@ -7,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace zappomat {
 
@@ -76,6 +78,7 @@ private:
     Rgb fill = Black;
     int lineWidth = 1;
     RasterMode raster = RasterMode::CopyPen;
+    std::unique_ptr<DisplaySync> display;
 };
 
 // Qt's button values for left, right and middle are the codes the test

@@ -5,11 +5,14 @@
 set -euo pipefail
 
 # Building and running: the compiler, Qt, the xcb headers for the close
-# request and the bench's X11 libraries, and fonts with Arial's metrics.
+# request and the bench's X11 libraries, the Wayland client library and
+# protocols with Qt's private headers for the display's presentation
+# reports, and fonts with Arial's metrics.
 run_packages=(
     build-essential cmake pkgconf
     qt6-base-dev qt6-qpa-plugins
     libxcb1-dev libx11-dev libxext-dev libxtst-dev
+    libxcb-present-dev libwayland-dev wayland-protocols qt6-base-private-dev
     fonts-liberation
 )
 

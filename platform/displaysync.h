@@ -1,0 +1,28 @@
+#pragma once
+
+#include <ctime>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace zappomat {
+
+// Learns when a repaint of the window reached the screen. The surface
+// calls BeforeRepaint, repaints synchronously, then WaitUntilShown, which
+// returns once the repaint is on the screen or a short bound has passed.
+class DisplaySync {
+public:
+    virtual ~DisplaySync() = default;
+
+    virtual void BeforeRepaint() {}
+    // The moment the display system reports the repaint was shown, on
+    // CLOCK_MONOTONIC, when it reports one; otherwise the caller's own
+    // clock reading right after the return marks it.
+    virtual std::optional<timespec> WaitUntilShown() = 0;
+};
+
+// The way of the platform the program runs on, chosen here and nowhere else.
+std::unique_ptr<DisplaySync> MakeDisplaySync(QWidget &widget);
+
+} // namespace zappomat
