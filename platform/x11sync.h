@@ -6,17 +6,15 @@
 
 #include <memory>
 
-class QWidget;
-
 namespace zappomat {
 
-// Whether the X server's output goes through a compositor before the
-// screen: XWayland, or a compositing manager owning _NET_WM_CM_S<screen>.
-bool X11Composited(xcb_connection_t *connection);
-
-// A bare X server: a round trip, which the server answers only once it
-// has carried out every request sent before, the repaint's image among
-// them. Its pixels are then the screen's.
+// A round trip, which the X server answers only once it has carried out
+// every request sent before, the repaint's image among them. On a bare X
+// server its pixels are then the screen's. Under a compositor (XWayland)
+// they show only at its next frame, and the X side cannot tell when: the
+// Present extension's frame counter there steps on a timer of XWayland's
+// own, not on the compositor's frames, so its notice comes up to 25 ms
+// late even when the frame was shown within 2 ms.
 std::unique_ptr<DisplaySync> MakeX11RoundTrip(xcb_connection_t *connection);
 
 } // namespace zappomat
