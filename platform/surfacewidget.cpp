@@ -1,5 +1,7 @@
 #include "surfacewidget.h"
 
+#include "systemtickcounter.h"
+
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -162,10 +164,14 @@ void SurfaceWidget::DrawDisc(double cx, double cy, double radius)
         QRectF(centre.x() - reach, centre.y() - reach, 2 * reach, 2 * reach).toAlignedRect();
     drawn |= area;
     // Painted, and on the screen before this returns, so that the caller's
-    // next tick reading is the moment the disc shows.
+    // next tick reading is the moment the disc shows: the display's own
+    // report of that moment where it gives one, else the clock.
     display->BeforeRepaint();
     repaint(area);
-    display->WaitUntilShown();
+    if (const auto shown = display->WaitUntilShown())
+        ticks.Stamp(TickCount(*shown));
+    else
+        ticks.Unstamp();
 }
 
 void SurfaceWidget::paintEvent(QPaintEvent *event)
@@ -197,8 +203,12 @@ void SurfaceWidget::resizeEvent(QResizeEvent *)
 
 void SurfaceWidget::mousePressEvent(QMouseEvent *event)
 {
+    // The press's reading is the moment the input system stamped on it,
+    // however long it then waited in the queues.
+    ticks.Stamp(static_cast<std::uint32_t>(event->timestamp()));
     if (OnPress)
         OnPress(ButtonCode(event->button()));
+    ticks.Unstamp();
 }
 
 // The second press of a double click is a press like any other.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "displaysync.h"
+#include "stampedtickcounter.h"
 #include "surface.h"
 
 #include <QImage>
@@ -53,6 +54,11 @@ public:
     double PixelsToUnitsX(double pixels) const { return pixels / pixelsPerUnitX; }
     double PixelsToUnitsY(double pixels) const { return pixels / pixelsPerUnitY; }
 
+    // The tick counter for the handlers of this surface's events: a
+    // reading right after DrawDisc, or first in a press's handling, is the
+    // moment the disc was shown or the press made.
+    TickCounter &Ticks() { return ticks; }
+
     // A mouse button code: 1 left, 2 right, 4 middle, higher for extra buttons.
     std::function<void(std::int16_t button)> OnPress;
     std::function<void()> OnResize;
@@ -78,6 +84,7 @@ private:
     Rgb fill = Black;
     int lineWidth = 1;
     RasterMode raster = RasterMode::CopyPen;
+    StampedTickCounter ticks;
     std::unique_ptr<DisplaySync> display;
 };
 
