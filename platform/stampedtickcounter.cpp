@@ -1,7 +1,5 @@
 #include "stampedtickcounter.h"
 
-#include "systemtickcounter.h"
-
 namespace zappomat {
 
 std::uint32_t StampedReading(std::uint32_t stamp, std::uint32_t now,
@@ -17,7 +15,7 @@ std::uint32_t StampedReading(std::uint32_t stamp, std::uint32_t now,
 
 std::uint32_t StampedTickCounter::timeGetTime()
 {
-    const std::uint32_t now = zappomat::timeGetTime();
+    const std::uint32_t now = clock.timeGetTime();
     const std::uint32_t reading = stamp ? StampedReading(*stamp, now, last) : now;
     stamp.reset();
     last = reading;

@@ -26,6 +26,8 @@ std::uint32_t StampedReading(std::uint32_t stamp, std::uint32_t now,
 // handler then adds nothing to a time.
 class StampedTickCounter : public TickCounter {
 public:
+    explicit StampedTickCounter(TickCounter &clock) : clock(clock) {}
+
     std::uint32_t timeGetTime() override;
 
     // Only the next reading is the stamp's.
@@ -33,6 +35,7 @@ public:
     void Unstamp() { stamp.reset(); }
 
 private:
+    TickCounter &clock;
     std::optional<std::uint32_t> stamp;
     std::optional<std::uint32_t> last;
 };

@@ -1,7 +1,5 @@
 #include "surfacewidget.h"
 
-#include "systemtickcounter.h"
-
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPaintEvent>

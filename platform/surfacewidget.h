@@ -3,6 +3,7 @@
 #include "displaysync.h"
 #include "stampedtickcounter.h"
 #include "surface.h"
+#include "systemtickcounter.h"
 
 #include <QImage>
 #include <QWidget>
@@ -84,7 +85,8 @@ private:
     Rgb fill = Black;
     int lineWidth = 1;
     RasterMode raster = RasterMode::CopyPen;
-    StampedTickCounter ticks;
+    SystemTickCounter clock;
+    StampedTickCounter ticks{clock};
     std::unique_ptr<DisplaySync> display;
 };
 

@@ -3,6 +3,7 @@
 #include "surfacewidget.h"
 
 #include <QImage>
+#include <QMouseEvent>
 #include <QTest>
 
 using namespace zappomat;
@@ -72,6 +73,10 @@ private slots:
     void clearSurface();
     // Drawings stay where they were when the window grows.
     void drawingsSurviveResize();
+    // A press's first tick reading is its input event's time, where that
+    // time is on the counter's clock, and only during its handling.
+    void pressReadsItsEventTime_data();
+    void pressReadsItsEventTime();
 };
 
 void SurfaceTest::unitsStartAsTwips()
@@ -198,6 +203,42 @@ void SurfaceTest::drawingsSurviveResize()
     const QImage shot = Shot(f.w);
     QCOMPARE(At(shot, 100, 100), Red);
     QCOMPARE(At(shot, 800, 600), Black);
+}
+
+void SurfaceTest::pressReadsItsEventTime_data()
+{
+    QTest::addColumn<int>("age"); // of the event's time at the handling
+    QTest::addColumn<bool>("read");
+    QTest::addColumn<bool>("stamped");
+    QTest::newRow("held up 3 ms") << 3 << true << true;
+    QTest::newRow("in the future") << -50 << true << false;
+    QTest::newRow("unread") << 3 << false << false;
+}
+
+void SurfaceTest::pressReadsItsEventTime()
+{
+    QFETCH(int, age);
+    QFETCH(bool, read);
+    QFETCH(bool, stamped);
+    Fixture f;
+    std::uint32_t reading = 0;
+    f.w.OnPress = [&](std::int16_t) {
+        if (read)
+            reading = f.w.Ticks().timeGetTime();
+    };
+    const std::uint32_t before = timeGetTime();
+    const std::uint32_t eventTime = before - static_cast<std::uint32_t>(age);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(10, 10), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    press.setTimestamp(eventTime);
+    QApplication::sendEvent(&f.w, &press);
+    if (!read)
+        reading = f.w.Ticks().timeGetTime();
+    const std::uint32_t after = timeGetTime();
+    if (stamped)
+        QCOMPARE(reading, eventTime);
+    else
+        QVERIFY(reading - before <= after - before);
 }
 
 QTEST_MAIN(SurfaceTest)
