@@ -14,7 +14,7 @@ namespace {
 // No display server (the offscreen platform): painting is complete already.
 class NoDisplaySync : public DisplaySync {
 public:
-    std::optional<timespec> WaitUntilShown() override { return std::nullopt; }
+    std::optional<std::uint32_t> WaitUntilShown() override { return std::nullopt; }
 };
 
 } // namespace

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <ctime>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -16,10 +16,11 @@ public:
     virtual ~DisplaySync() = default;
 
     virtual void BeforeRepaint() {}
-    // The moment the display system reports the repaint was shown, on
-    // CLOCK_MONOTONIC, when it reports one; otherwise the caller's own
-    // clock reading right after the return marks it.
-    virtual std::optional<timespec> WaitUntilShown() = 0;
+    // The moment the display system reports the repaint was shown, as a
+    // tick count (CLOCK_MONOTONIC milliseconds, low 32 bits), when it
+    // reports one; otherwise the caller's own reading right after the
+    // return marks it.
+    virtual std::optional<std::uint32_t> WaitUntilShown() = 0;
 };
 
 // The way of the platform the program runs on, chosen here and nowhere else.

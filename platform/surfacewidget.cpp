@@ -167,7 +167,7 @@ void SurfaceWidget::DrawDisc(double cx, double cy, double radius)
     display->BeforeRepaint();
     repaint(area);
     if (const auto shown = display->WaitUntilShown())
-        ticks.Stamp(TickCount(*shown));
+        ticks.Stamp(*shown);
     else
         ticks.Unstamp();
 }

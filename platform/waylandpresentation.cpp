@@ -1,6 +1,7 @@
 #include "waylandpresentation.h"
 
 #include "presentation-time-client-protocol.h"
+#include "systemtickcounter.h"
 
 #include <QGuiApplication>
 #include <QWidget>
@@ -38,7 +39,7 @@ public:
     WaylandPresentation &operator=(const WaylandPresentation &) = delete;
 
     void BeforeRepaint() override;
-    std::optional<timespec> WaitUntilShown() override;
+    std::optional<std::uint32_t> WaitUntilShown() override;
 
 private:
     static void OnGlobal(void *data, wl_registry *registry, std::uint32_t name,
@@ -71,7 +72,7 @@ private:
     clockid_t clock = -1;
     Feedback *feedback = nullptr;
     wl_callback *frame = nullptr;
-    std::optional<timespec> presented;
+    std::optional<std::uint32_t> shown;
     // Whether the compositor has answered any feedback: some never do.
     bool answers = false;
 };
@@ -135,7 +136,7 @@ void WaylandPresentation::OnPresented(void *data, Feedback *, std::uint32_t seco
         when.tv_sec = static_cast<time_t>((static_cast<std::uint64_t>(secondsHigh) << 32u)
                                           | secondsLow);
         when.tv_nsec = static_cast<long>(nanoseconds);
-        self->presented = when;
+        self->shown = TickCount(when);
     }
 }
 
@@ -150,11 +151,19 @@ void WaylandPresentation::OnDiscarded(void *data, Feedback *)
     self->feedback = nullptr;
 }
 
-void WaylandPresentation::OnFrameDone(void *data, wl_callback *, std::uint32_t)
+// The callback's time is the compositor's milliseconds for the frame it
+// made, which wlroots, Weston, Mutter and KWin all take from
+// CLOCK_MONOTONIC; the protocol leaves the base open, so the tick counter
+// takes it only where it can be a reading of its own clock. Measured under
+// sway, whose frames show at the output's commit: the callback reaches us
+// 0.7 ms after that moment, its time lies 0.5 ms after it on average.
+void WaylandPresentation::OnFrameDone(void *data, wl_callback *, std::uint32_t milliseconds)
 {
     auto *self = static_cast<WaylandPresentation *>(data);
     wl_callback_destroy(self->frame);
     self->frame = nullptr;
+    if (!self->shown)
+        self->shown = milliseconds;
 }
 
 wl_surface *WaylandPresentation::Surface() const
@@ -183,7 +192,7 @@ void WaylandPresentation::BeforeRepaint()
     // Late reports first: they tell whether the compositor answers at all.
     wl_display_dispatch_queue_pending(display, queue);
     Forget();
-    // No surface yet (the window not shown): nothing will be presented,
+    // No surface yet (the window not shown): nothing will be shown,
     // and the disc counts as shown once painted, as it did before.
     wl_surface *surface = Surface();
     if (surface == nullptr)
@@ -202,9 +211,9 @@ void WaylandPresentation::BeforeRepaint()
     wl_callback_add_listener(frame, &frameListener, this);
 }
 
-std::optional<timespec> WaylandPresentation::WaitUntilShown()
+std::optional<std::uint32_t> WaylandPresentation::WaitUntilShown()
 {
-    presented.reset();
+    shown.reset();
     if (!Waiting())
         return std::nullopt;
     // Qt flushes only when its event loop next waits; the commit must be
@@ -217,7 +226,7 @@ std::optional<timespec> WaylandPresentation::WaitUntilShown()
         wl_callback_destroy(frame);
         frame = nullptr;
     }
-    return presented;
+    return shown;
 }
 
 // Dispatches this queue's events, reading the connection when none are

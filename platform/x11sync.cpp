@@ -10,7 +10,7 @@ class X11RoundTrip : public DisplaySync {
 public:
     explicit X11RoundTrip(xcb_connection_t *connection) : connection(connection) {}
 
-    std::optional<timespec> WaitUntilShown() override
+    std::optional<std::uint32_t> WaitUntilShown() override
     {
         std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
         return std::nullopt;
