@@ -28,8 +28,9 @@ public:
 
     virtual void ClearSurface() = 0;
     virtual void DrawLine(double x1, double y1, double x2, double y2, Rgb colour) = 0;
-    // Returns only once the disc's pixels have been handed to the display,
-    // so that a clock read right after it marks the disc's appearance.
+    // Returns only once the disc is on the screen, as far as the display
+    // system tells, so that a clock read right after it marks the disc's
+    // appearance.
     virtual void DrawDisc(double cx, double cy, double radius) = 0;
 };
 

@@ -11,10 +11,6 @@
 #include <cstdlib>
 #include <limits>
 
-#if QT_CONFIG(xcb)
-#include <xcb/xcb.h>
-#endif
-
 namespace zappomat {
 
 namespace {
@@ -36,22 +32,6 @@ double PixelsPerUnit(int extent, float units, double current)
 // More than any window: a clear erases all of it.
 constexpr int Everywhere = std::numeric_limits<int>::max() / 2;
 
-// A round trip to the X server, which answers only once it has carried
-// out every request sent before, the repaint's image among them. Without
-// an X connection (the offscreen platform) painting is complete already.
-void WaitForDisplay()
-{
-#if QT_CONFIG(xcb)
-    // Other platforms may offer the interface too, without a connection.
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return;
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
-    if (connection)
-        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
-#endif
-}
-
 } // namespace
 
 std::int16_t ButtonCode(Qt::MouseButton button)
@@ -59,7 +39,7 @@ std::int16_t ButtonCode(Qt::MouseButton button)
     return static_cast<std::int16_t>(button);
 }
 
-SurfaceWidget::SurfaceWidget(QWidget *parent) : QWidget(parent)
+SurfaceWidget::SurfaceWidget(QWidget *parent) : QWidget(parent), display(MakeDisplaySync(*this))
 {
     // The backing image covers every pixel: no background erase needed.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -151,8 +131,9 @@ void SurfaceWidget::ClearSurface()
     // On the screen before whatever the caller does next: a message box, the
     // labels or the chart must not show with the disc still beside them.
     // The timed paths read the clock before they clear.
+    display->BeforeRepaint();
     repaint(drawn & rect());
-    WaitForDisplay();
+    display->WaitUntilShown();
     drawn = QRect();
 }
 
@@ -195,10 +176,15 @@ void SurfaceWidget::DrawDisc(double cx, double cy, double radius)
     const QRect area =
         QRectF(centre.x() - reach, centre.y() - reach, 2 * reach, 2 * reach).toAlignedRect();
     drawn |= area;
-    // Painted, flushed and taken by the display server before this returns,
-    // so that the caller's timestamp is the moment the disc shows.
+    // Painted, and on the screen before this returns, so that the caller's
+    // next tick reading is the moment the disc shows: the display's own
+    // report of that moment where it gives one, else the clock.
+    display->BeforeRepaint();
     repaint(area);
-    WaitForDisplay();
+    if (const auto shown = display->WaitUntilShown())
+        ticks.Stamp(*shown);
+    else
+        ticks.Unstamp();
 }
 
 void SurfaceWidget::paintEvent(QPaintEvent *event)
@@ -230,8 +216,12 @@ void SurfaceWidget::resizeEvent(QResizeEvent *)
 
 void SurfaceWidget::mousePressEvent(QMouseEvent *event)
 {
+    // The press's reading is the moment the input system stamped on it,
+    // however long it then waited in the queues.
+    ticks.Stamp(static_cast<std::uint32_t>(event->timestamp()));
     if (OnPress)
         OnPress(ButtonCode(event->button()));
+    ticks.Unstamp();
 }
 
 // Qt delivers the second press of a double click as this event instead of

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "displaysync.h"
+#include "stampedtickcounter.h"
 #include "surface.h"
+#include "systemtickcounter.h"
 
 #include <QImage>
 #include <QWidget>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace zappomat {
 
@@ -53,6 +57,11 @@ public:
     double PixelsToUnitsX(double pixels) const { return pixels / pixelsPerUnitX; }
     double PixelsToUnitsY(double pixels) const { return pixels / pixelsPerUnitY; }
 
+    // The tick counter for the handlers of this surface's events: a
+    // reading right after DrawDisc, or first in a press's handling, is the
+    // moment the disc was shown or the press made.
+    TickCounter &Ticks() { return ticks; }
+
     // A mouse button code: 1 left, 2 right, 4 middle, higher for extra buttons.
     std::function<void(std::int16_t button)> OnPress;
     std::function<void()> OnResize;
@@ -78,6 +87,9 @@ private:
     Rgb fill = Black;
     int lineWidth = 1;
     RasterMode raster = RasterMode::CopyPen;
+    SystemTickCounter clock;
+    StampedTickCounter ticks{clock};
+    std::unique_ptr<DisplaySync> display;
 };
 
 // Qt's button values for left, right and middle are the codes the test

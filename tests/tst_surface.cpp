@@ -3,6 +3,7 @@
 #include "surfacewidget.h"
 
 #include <QImage>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QTest>
 
@@ -77,6 +78,10 @@ private slots:
     // screen's size; a clear erases it as well.
     void drawingsSurviveShrinkAndGrow_data();
     void drawingsSurviveShrinkAndGrow();
+    // A press's first tick reading is its input event's time, where that
+    // time is on the counter's clock, and only during its handling.
+    void pressReadsItsEventTime_data();
+    void pressReadsItsEventTime();
 };
 
 void SurfaceTest::unitsStartAsTwips()
@@ -239,6 +244,42 @@ void SurfaceTest::drawingsSurviveShrinkAndGrow()
     QCOMPARE(At(shot, beyond.x(), beyond.y()), Black);
     f.w.ClearSurface();
     QCOMPARE(At(Shot(f.w), 700, 500), Black);
+}
+
+void SurfaceTest::pressReadsItsEventTime_data()
+{
+    QTest::addColumn<int>("age"); // of the event's time at the handling
+    QTest::addColumn<bool>("read");
+    QTest::addColumn<bool>("stamped");
+    QTest::newRow("held up 3 ms") << 3 << true << true;
+    QTest::newRow("in the future") << -50 << true << false;
+    QTest::newRow("unread") << 3 << false << false;
+}
+
+void SurfaceTest::pressReadsItsEventTime()
+{
+    QFETCH(int, age);
+    QFETCH(bool, read);
+    QFETCH(bool, stamped);
+    Fixture f;
+    std::uint32_t reading = 0;
+    f.w.OnPress = [&](std::int16_t) {
+        if (read)
+            reading = f.w.Ticks().timeGetTime();
+    };
+    const std::uint32_t before = timeGetTime();
+    const std::uint32_t eventTime = before - static_cast<std::uint32_t>(age);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(10, 10), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    press.setTimestamp(eventTime);
+    QApplication::sendEvent(&f.w, &press);
+    if (!read)
+        reading = f.w.Ticks().timeGetTime();
+    const std::uint32_t after = timeGetTime();
+    if (stamped)
+        QCOMPARE(reading, eventTime);
+    else
+        QVERIFY(reading - before <= after - before);
 }
 
 QTEST_MAIN(SurfaceTest)

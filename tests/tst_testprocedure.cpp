@@ -48,6 +48,9 @@ private slots:
     void stimulusTimerDrawsDiscAndOpensWindow();
     // Stimulus -> Waiting by a press: the elapsed time is stored.
     void responseStoresElapsedTime();
+    // Time passes while the disc is drawn and waits for the display: the
+    // onset, the result and the response window all count from its end.
+    void onsetIsTheEndOfTheDrawing();
     // During a test every button code is a press.
     void anyButtonCountsDuringTest_data();
     void anyButtonCountsDuringTest();
@@ -203,6 +206,23 @@ void TestProcedureTest::responseStoresElapsedTime()
     QCOMPARE(p.timer1.Period(), 1388);
     QCOMPARE(p.timer1.Due(), p.clock.Elapsed() + 1388);
     QVERIFY(p.messages.texts.empty());
+}
+
+void TestProcedureTest::onsetIsTheEndOfTheDrawing()
+{
+    FakePlatform p;
+    p.random.script = {0.0f};
+    p.surface.WhileDrawing = [&p] { p.clock.Advance(7); };
+    p.test.StartTest(Simple);
+    p.clock.Advance(1200);
+    QVERIFY(p.surface.DiscShowing());
+    QCOMPARE(p.clock.Elapsed(), 1207);
+    QCOMPARE(p.test.State.StimulusTime, static_cast<std::int32_t>(100000 + 1207));
+    QCOMPARE(p.timer2.Due(), 1207 + 500);
+
+    p.clock.Advance(230);
+    Press(p);
+    QCOMPARE(p.test.State.Results[0], 230);
 }
 
 void TestProcedureTest::anyButtonCountsDuringTest_data()

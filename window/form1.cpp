@@ -38,7 +38,7 @@ void SetUp(LabelWidget &label, const design::LabelDesign &d, const std::string &
 
 Form1::Form1()
     : Label1(*this), Label2(*this),
-      Test(Controls{*this, Label1, Label2, Timer1, Timer2, messages, ticks, random, numbers}),
+      Test(Controls{*this, Label1, Label2, Timer1, Timer2, messages, Ticks(), random, numbers}),
       messages(this)
 {
     setWindowTitle(QString::fromLatin1(design::Caption));

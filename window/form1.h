@@ -6,7 +6,6 @@
 #include "randomsequence.h"
 #include "surfacewidget.h"
 #include "systemnumberformat.h"
-#include "systemtickcounter.h"
 #include "testprocedure.h"
 
 namespace zappomat {
@@ -33,7 +32,6 @@ protected:
 
 private:
     ModalMessage messages;
-    SystemTickCounter ticks;
     RandomSequence random;
     SystemNumberFormat numbers;
 };

@@ -3,6 +3,7 @@
 #include "label.h"
 #include "surface.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,8 @@ public:
     void DrawDisc(double cx, double cy, double radius) override
     {
         discs.push_back({cx, cy, radius, fill, mode});
+        if (WhileDrawing)
+            WhileDrawing();
     }
 
     bool DiscShowing() const { return !discs.empty(); }
@@ -57,6 +60,8 @@ public:
     int clears = 0;
     std::vector<Line> lines;
     std::vector<Disc> discs;
+    // Runs before DrawDisc returns, e.g. to let the wait for the display pass.
+    std::function<void()> WhileDrawing;
 };
 
 class FakeLabel : public Label {

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace zappomat {
+
+// Learns when a repaint of the window reached the screen. The surface
+// calls BeforeRepaint, repaints synchronously, then WaitUntilShown, which
+// returns once the repaint is on the screen or a short bound has passed.
+class DisplaySync {
+public:
+    virtual ~DisplaySync() = default;
+
+    virtual void BeforeRepaint() {}
+    // The moment the display system reports the repaint was shown, as a
+    // tick count (CLOCK_MONOTONIC milliseconds, low 32 bits), when it
+    // reports one; otherwise the caller's own reading right after the
+    // return marks it.
+    virtual std::optional<std::uint32_t> WaitUntilShown() = 0;
+};
+
+// The way of the platform the program runs on, chosen here and nowhere else.
+std::unique_ptr<DisplaySync> MakeDisplaySync(QWidget &widget);
+
+} // namespace zappomat

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "tickcounter.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace zappomat {
+
+// How far back a stamp may lie and still be taken for a moment on the
+// tick counter's clock: more than a busy main thread holds an event up.
+inline constexpr std::uint32_t MaxStampAge = 1000;
+
+// The reading for an event stamped `stamp`, read at `now` after an
+// earlier reading `last`: the stamp, where it can be this clock's reading
+// of a moment just past; else `now`. A stamp after `now` or older than
+// MaxStampAge comes from another clock. Readings never go back: a stamp
+// before a recent `last` reads as `last`.
+std::uint32_t StampedReading(std::uint32_t stamp, std::uint32_t now,
+                             std::optional<std::uint32_t> last);
+
+// The tick counter as the window's handlers read it. An event that
+// carries its own moment (a press's input event time, a frame's
+// presentation time) stamps the counter, and the next reading is that
+// moment: the way from the display server through Qt's queue to the
+// handler then adds nothing to a time.
+class StampedTickCounter : public TickCounter {
+public:
+    explicit StampedTickCounter(TickCounter &clock) : clock(clock) {}
+
+    std::uint32_t timeGetTime() override;
+
+    // Only the next reading is the stamp's.
+    void Stamp(std::uint32_t ticks) { stamp = ticks; }
+    void Unstamp() { stamp.reset(); }
+
+private:
+    TickCounter &clock;
+    std::optional<std::uint32_t> stamp;
+    std::optional<std::uint32_t> last;
+};
+
+} // namespace zappomat

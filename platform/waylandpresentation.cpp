@@ -1,0 +1,277 @@
+#include "waylandpresentation.h"
+
+#include "presentation-time-client-protocol.h"
+#include "systemtickcounter.h"
+
+#include <QGuiApplication>
+#include <QWidget>
+#include <QWindow>
+#include <qpa/qplatformnativeinterface.h>
+
+#include <poll.h>
+#include <wayland-client.h>
+
+#include <chrono>
+#include <cstring>
+#include <ctime>
+
+namespace zappomat {
+
+namespace {
+
+// The protocol's request of the same name hides the type's own name.
+using Feedback = struct wp_presentation_feedback;
+
+// Longest wait for a report: a 60 Hz frame for the commit to be taken
+// up, another for the compositor's own work, and a little more. A
+// hidden or blocked window gets no report at all; the disc then counts
+// as shown when the bound has passed.
+constexpr auto WaitBound = std::chrono::milliseconds(40);
+
+// Waits on an event queue of its own, so that only its own objects'
+// events are dispatched here: presses and timer ticks stay queued for Qt,
+// which reads the same connection on its own thread.
+class WaylandPresentation : public DisplaySync {
+public:
+    WaylandPresentation(QWidget &widget, wl_display *display);
+    ~WaylandPresentation() override;
+    WaylandPresentation(const WaylandPresentation &) = delete;
+    WaylandPresentation &operator=(const WaylandPresentation &) = delete;
+
+    void BeforeRepaint() override;
+    std::optional<std::uint32_t> WaitUntilShown() override;
+
+private:
+    static void OnGlobal(void *data, wl_registry *registry, std::uint32_t name,
+                         const char *interface, std::uint32_t version);
+    static void OnGlobalRemove(void *, wl_registry *, std::uint32_t) {}
+    static void OnClockId(void *data, wp_presentation *, std::uint32_t clockId);
+    static void OnSyncOutput(void *, Feedback *, wl_output *) {}
+    static void OnPresented(void *data, Feedback *, std::uint32_t secondsHigh,
+                            std::uint32_t secondsLow, std::uint32_t nanoseconds,
+                            std::uint32_t refresh, std::uint32_t sequenceHigh,
+                            std::uint32_t sequenceLow, std::uint32_t flags);
+    static void OnDiscarded(void *data, Feedback *);
+    static void OnFrameDone(void *data, wl_callback *, std::uint32_t);
+
+    static constexpr wl_registry_listener registryListener{OnGlobal, OnGlobalRemove};
+    static constexpr wp_presentation_listener presentationListener{OnClockId};
+    static constexpr wp_presentation_feedback_listener feedbackListener{OnSyncOutput, OnPresented,
+                                                                        OnDiscarded};
+    static constexpr wl_callback_listener frameListener{OnFrameDone};
+
+    wl_surface *Surface() const;
+    bool Waiting() const;
+    bool ReadEvents(std::chrono::steady_clock::time_point deadline);
+    void Forget();
+
+    QWidget &widget;
+    wl_display *display;
+    wl_event_queue *queue;
+    wp_presentation *presentation = nullptr;
+    clockid_t clock = -1;
+    Feedback *feedback = nullptr;
+    wl_callback *frame = nullptr;
+    std::optional<std::uint32_t> shown;
+    // Whether the compositor has answered any feedback: some never do.
+    bool answers = false;
+};
+
+WaylandPresentation::WaylandPresentation(QWidget &widget, wl_display *display)
+    : widget(widget), display(display), queue(wl_display_create_queue(display))
+{
+    auto *wrapper = static_cast<wl_display *>(wl_proxy_create_wrapper(display));
+    wl_proxy_set_queue(reinterpret_cast<wl_proxy *>(wrapper), queue);
+    wl_registry *registry = wl_display_get_registry(wrapper);
+    wl_proxy_wrapper_destroy(wrapper);
+    wl_registry_add_listener(registry, &registryListener, this);
+    // The globals, then the clock that wp_presentation announces on binding.
+    wl_display_roundtrip_queue(display, queue);
+    if (presentation != nullptr)
+        wl_display_roundtrip_queue(display, queue);
+    wl_registry_destroy(registry);
+}
+
+WaylandPresentation::~WaylandPresentation()
+{
+    Forget();
+    if (presentation != nullptr)
+        wp_presentation_destroy(presentation);
+    wl_event_queue_destroy(queue);
+}
+
+void WaylandPresentation::OnGlobal(void *data, wl_registry *registry, std::uint32_t name,
+                                   const char *interface, std::uint32_t)
+{
+    auto *self = static_cast<WaylandPresentation *>(data);
+    if (std::strcmp(interface, wp_presentation_interface.name) != 0 || self->presentation)
+        return;
+    self->presentation = static_cast<wp_presentation *>(
+        wl_registry_bind(registry, name, &wp_presentation_interface, 1));
+    wp_presentation_add_listener(self->presentation, &presentationListener, self);
+}
+
+void WaylandPresentation::OnClockId(void *data, wp_presentation *, std::uint32_t clockId)
+{
+    static_cast<WaylandPresentation *>(data)->clock = static_cast<clockid_t>(clockId);
+}
+
+void WaylandPresentation::OnPresented(void *data, Feedback *, std::uint32_t secondsHigh,
+                                      std::uint32_t secondsLow, std::uint32_t nanoseconds,
+                                      std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t)
+{
+    auto *self = static_cast<WaylandPresentation *>(data);
+    self->answers = true;
+    wp_presentation_feedback_destroy(self->feedback);
+    self->feedback = nullptr;
+    // Shown: the frame callback has nothing more to tell.
+    if (self->frame != nullptr) {
+        wl_callback_destroy(self->frame);
+        self->frame = nullptr;
+    }
+    // The moment is the tick counter's only on its clock; on another one
+    // the report's arrival marks it.
+    if (self->clock == CLOCK_MONOTONIC) {
+        timespec when{};
+        when.tv_sec = static_cast<time_t>((static_cast<std::uint64_t>(secondsHigh) << 32u)
+                                          | secondsLow);
+        when.tv_nsec = static_cast<long>(nanoseconds);
+        self->shown = TickCount(when);
+    }
+}
+
+// The commit was never shown as such (superseded, or the surface hidden):
+// the frame callback, which the compositor sends when it next wants a
+// frame from the window, is then the best sign left.
+void WaylandPresentation::OnDiscarded(void *data, Feedback *)
+{
+    auto *self = static_cast<WaylandPresentation *>(data);
+    self->answers = true;
+    wp_presentation_feedback_destroy(self->feedback);
+    self->feedback = nullptr;
+}
+
+// The callback's time is the compositor's milliseconds for the frame it
+// made, which wlroots, Weston, Mutter and KWin all take from
+// CLOCK_MONOTONIC; the protocol leaves the base open, so the tick counter
+// takes it only where it can be a reading of its own clock. Measured under
+// sway, whose frames show at the output's commit: the callback reaches us
+// 0.7 ms after that moment, its time lies 0.5 ms after it on average.
+void WaylandPresentation::OnFrameDone(void *data, wl_callback *, std::uint32_t milliseconds)
+{
+    auto *self = static_cast<WaylandPresentation *>(data);
+    wl_callback_destroy(self->frame);
+    self->frame = nullptr;
+    if (!self->shown)
+        self->shown = milliseconds;
+}
+
+wl_surface *WaylandPresentation::Surface() const
+{
+    QWindow *window = widget.window()->windowHandle();
+    if (window == nullptr)
+        return nullptr;
+    return static_cast<wl_surface *>(
+        QGuiApplication::platformNativeInterface()->nativeResourceForWindow("surface", window));
+}
+
+// The feedback's report, or after `discarded` the frame callback. A
+// compositor that has never answered a feedback (sway 1.7 on its headless
+// output sends neither report) is taken at its frame callback, which it
+// sends once it has made the frame with the commit; the feedback stays
+// asked for, and an answer that comes later makes the next waits its own.
+bool WaylandPresentation::Waiting() const
+{
+    if (feedback != nullptr && answers)
+        return true;
+    return frame != nullptr;
+}
+
+void WaylandPresentation::BeforeRepaint()
+{
+    // Late reports first: they tell whether the compositor answers at all.
+    wl_display_dispatch_queue_pending(display, queue);
+    Forget();
+    // No surface yet (the window not shown): nothing will be shown,
+    // and the disc counts as shown once painted, as it did before.
+    wl_surface *surface = Surface();
+    if (surface == nullptr)
+        return;
+    // Both apply to the surface's next commit, which the synchronous
+    // repaint makes. Without wp_presentation the frame callback alone
+    // tells when the compositor took the commit up into a frame.
+    if (presentation != nullptr) {
+        feedback = wp_presentation_feedback(presentation, surface);
+        wp_presentation_feedback_add_listener(feedback, &feedbackListener, this);
+    }
+    auto *wrapper = static_cast<wl_surface *>(wl_proxy_create_wrapper(surface));
+    wl_proxy_set_queue(reinterpret_cast<wl_proxy *>(wrapper), queue);
+    frame = wl_surface_frame(wrapper);
+    wl_proxy_wrapper_destroy(wrapper);
+    wl_callback_add_listener(frame, &frameListener, this);
+}
+
+std::optional<std::uint32_t> WaylandPresentation::WaitUntilShown()
+{
+    shown.reset();
+    if (!Waiting())
+        return std::nullopt;
+    // Qt flushes only when its event loop next waits; the commit must be
+    // at the compositor now.
+    wl_display_flush(display);
+    const auto deadline = std::chrono::steady_clock::now() + WaitBound;
+    while (Waiting() && ReadEvents(deadline)) {
+    }
+    if (frame != nullptr) {
+        wl_callback_destroy(frame);
+        frame = nullptr;
+    }
+    return shown;
+}
+
+// Dispatches this queue's events, reading the connection when none are
+// queued; false once the deadline has passed or the connection failed.
+bool WaylandPresentation::ReadEvents(std::chrono::steady_clock::time_point deadline)
+{
+    if (wl_display_prepare_read_queue(display, queue) != 0)
+        return wl_display_dispatch_queue_pending(display, queue) >= 0;
+    wl_display_flush(display);
+    const auto left = deadline - std::chrono::steady_clock::now();
+    if (left <= std::chrono::steady_clock::duration::zero()) {
+        wl_display_cancel_read(display);
+        return false;
+    }
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+    const timespec timeout{static_cast<time_t>(ns / 1000000000),
+                           static_cast<long>(ns % 1000000000)};
+    pollfd fd{wl_display_get_fd(display), POLLIN, 0};
+    if (ppoll(&fd, 1, &timeout, nullptr) <= 0) {
+        wl_display_cancel_read(display);
+        return true; // the loop's next pass sees the deadline
+    }
+    if (wl_display_read_events(display) < 0)
+        return false;
+    return wl_display_dispatch_queue_pending(display, queue) >= 0;
+}
+
+// Reports still to come are dropped with their objects.
+void WaylandPresentation::Forget()
+{
+    if (feedback != nullptr) {
+        wp_presentation_feedback_destroy(feedback);
+        feedback = nullptr;
+    }
+    if (frame != nullptr) {
+        wl_callback_destroy(frame);
+        frame = nullptr;
+    }
+}
+
+} // namespace
+
+std::unique_ptr<DisplaySync> MakeWaylandPresentation(QWidget &widget, wl_display *display)
+{
+    return std::make_unique<WaylandPresentation>(widget, display);
+}
+
+} // namespace zappomat

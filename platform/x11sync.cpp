@@ -1,0 +1,30 @@
+#include "x11sync.h"
+
+#include <cstdlib>
+
+namespace zappomat {
+
+namespace {
+
+class X11RoundTrip : public DisplaySync {
+public:
+    explicit X11RoundTrip(xcb_connection_t *connection) : connection(connection) {}
+
+    std::optional<std::uint32_t> WaitUntilShown() override
+    {
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+        return std::nullopt;
+    }
+
+private:
+    xcb_connection_t *connection;
+};
+
+} // namespace
+
+std::unique_ptr<DisplaySync> MakeX11RoundTrip(xcb_connection_t *connection)
+{
+    return std::make_unique<X11RoundTrip>(connection);
+}
+
+} // namespace zappomat
