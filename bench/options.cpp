@@ -13,9 +13,13 @@ namespace {
     std::fprintf(
         status ? stderr : stdout,
         "usage: %s [options]\n"
-        "Runs the program under Xvfb with a robot subject and prints a timing table.\n"
+        "Runs the program with a robot subject on each display system asked for and\n"
+        "prints a timing table per program, a column group per display system.\n"
         "Run it inside a D-Bus session (dbus-run-session --) so results can be read\n"
-        "through the accessibility interface.\n"
+        "through the accessibility interface; the desks under sway need the session\n"
+        "of scripts/wayland-session.sh (bench/rig.sh runs the bench there).\n"
+        "  --desk NAME         bare-x (own Xvfb), xwayland, wayland (output repainting),\n"
+        "                      wayland-idle; repeat for more columns (default bare-x)\n"
         "  --simple N          simple tests (default 3)\n"
         "  --discrimination N  discrimination tests (default 3)\n"
         "  --load N            simple tests with all cores but one busy (default 1)\n"
@@ -24,7 +28,9 @@ namespace {
         "  --smoke             one simple test and short start-up and idle runs\n"
         "  --trace             log every disc, press and slow look to stderr\n"
         "  --display :N        Xvfb display to start, :20 to :29 (default :20)\n"
-        "  --program PATH      program to test (default: the one built with this)\n"
+        "  --program PATH      program to test (default: the one built with this);\n"
+        "                      repeat to test several in one run\n"
+        "  --label NAME        names the last --program's table (default: program)\n"
         "  --bare-window PATH  bare Qt window to compare with (default: built with this)\n",
         self);
     std::exit(status);
@@ -35,7 +41,6 @@ namespace {
 Options ParseOptions(int argc, char **argv)
 {
     Options o;
-    o.program = ZAPPOMAT_PROGRAM;
     o.bareWindow = ZAPPOMAT_BARE_WINDOW;
     for (int i = 1; i < argc; ++i) {
         const char *a = argv[i];
@@ -65,14 +70,27 @@ Options ParseOptions(int argc, char **argv)
         else if (!std::strcmp(a, "--display"))
             o.display = value();
         else if (!std::strcmp(a, "--program"))
-            o.program = value();
-        else if (!std::strcmp(a, "--bare-window"))
+            o.programs.push_back({value(), "program"});
+        else if (!std::strcmp(a, "--label")) {
+            if (o.programs.empty())
+                Usage(argv[0], 2);
+            o.programs.back().label = value();
+        } else if (!std::strcmp(a, "--desk")) {
+            const auto desk = ParseDesk(value());
+            if (!desk)
+                Usage(argv[0], 2);
+            o.desks.push_back(*desk);
+        } else if (!std::strcmp(a, "--bare-window"))
             o.bareWindow = value();
         else if (!std::strcmp(a, "--help") || !std::strcmp(a, "-h"))
             Usage(argv[0], 0);
         else
             Usage(argv[0], 2);
     }
+    if (o.programs.empty())
+        o.programs.push_back({ZAPPOMAT_PROGRAM, "program"});
+    if (o.desks.empty())
+        o.desks.push_back(DeskKind::BareX);
     if (o.simpleTests < 0 || o.discriminationTests < 0 || o.loadTests < 0 || o.startupRuns < 0
         || !(o.idleSeconds >= 0))
         Usage(argv[0], 2);
