@@ -10,6 +10,7 @@ run_packages=(
     build-essential cmake pkgconf
     qt6-base-dev qt6-qpa-plugins
     libxcb1-dev libx11-dev libxext-dev libxtst-dev
+    libwayland-dev
     fonts-liberation
 )
 
@@ -18,6 +19,7 @@ run_packages=(
 # and the Debian packaging checks.
 test_packages=(
     xvfb xdotool x11-utils
+    sway xwayland
     python3 python3-gi python3-xlib gir1.2-atspi-2.0 at-spi2-core dbus-daemon dbus-bin
     clang libclang-rt-14-dev
     clang-format clang-tidy cppcheck
