@@ -173,6 +173,7 @@ struct Outside {
 template <typename F> std::vector<Summary> Each(const std::vector<Measured> &all, F part)
 {
     std::vector<Summary> s;
+    s.reserve(all.size());
     for (const Measured &m : all)
         s.push_back(Summarise(part(m)));
     return s;
@@ -181,6 +182,7 @@ template <typename F> std::vector<Summary> Each(const std::vector<Measured> &all
 template <typename F> std::vector<std::string> EachText(const std::vector<Measured> &all, F part)
 {
     std::vector<std::string> s;
+    s.reserve(all.size());
     for (const Measured &m : all)
         s.push_back(part(m));
     return s;
@@ -241,6 +243,7 @@ void PrintTable(const std::string &label, const std::vector<std::string> &desks,
                     }),
            "");
     std::vector<Summary> looks;
+    looks.reserve(all.size());
     for (const Measured &m : all)
         looks.push_back(m.normal.probeGap.Summarise());
     t.Row("bench: interval between looks at the disc; under sway between changed frames (ms)",

@@ -36,6 +36,39 @@ namespace {
     std::exit(status);
 }
 
+void Smoke(Options &o)
+{
+    o.simpleTests = 1;
+    o.discriminationTests = 0;
+    o.loadTests = 0;
+    o.startupRuns = 1;
+    o.idleSeconds = 1;
+}
+
+// The options that name what runs where: true if `a` is one, taking its value.
+template <typename Value>
+bool WhatAndWhere(const char *a, Value value, Options &o, const char *self)
+{
+    if (!std::strcmp(a, "--program"))
+        o.programs.push_back({value(), "program"});
+    else if (!std::strcmp(a, "--label")) {
+        if (o.programs.empty())
+            Usage(self, 2);
+        o.programs.back().label = value();
+    } else if (!std::strcmp(a, "--desk")) {
+        const auto desk = ParseDesk(value());
+        if (!desk)
+            Usage(self, 2);
+        o.desks.push_back(*desk);
+    } else if (!std::strcmp(a, "--bare-window"))
+        o.bareWindow = value();
+    else if (!std::strcmp(a, "--display"))
+        o.display = value();
+    else
+        return false;
+    return true;
+}
+
 } // namespace
 
 Options ParseOptions(int argc, char **argv)
@@ -59,29 +92,12 @@ Options ParseOptions(int argc, char **argv)
             o.startupRuns = std::atoi(value());
         else if (!std::strcmp(a, "--idle-seconds"))
             o.idleSeconds = std::atof(value());
-        else if (!std::strcmp(a, "--smoke")) {
-            o.simpleTests = 1;
-            o.discriminationTests = 0;
-            o.loadTests = 0;
-            o.startupRuns = 1;
-            o.idleSeconds = 1;
-        } else if (!std::strcmp(a, "--trace"))
+        else if (!std::strcmp(a, "--smoke"))
+            Smoke(o);
+        else if (!std::strcmp(a, "--trace"))
             o.trace = true;
-        else if (!std::strcmp(a, "--display"))
-            o.display = value();
-        else if (!std::strcmp(a, "--program"))
-            o.programs.push_back({value(), "program"});
-        else if (!std::strcmp(a, "--label")) {
-            if (o.programs.empty())
-                Usage(argv[0], 2);
-            o.programs.back().label = value();
-        } else if (!std::strcmp(a, "--desk")) {
-            const auto desk = ParseDesk(value());
-            if (!desk)
-                Usage(argv[0], 2);
-            o.desks.push_back(*desk);
-        } else if (!std::strcmp(a, "--bare-window"))
-            o.bareWindow = value();
+        else if (WhatAndWhere(a, value, o, argv[0]))
+            continue;
         else if (!std::strcmp(a, "--help") || !std::strcmp(a, "-h"))
             Usage(argv[0], 0);
         else

@@ -79,13 +79,12 @@ struct ShmBuffer {
 
     std::uint32_t Pixel(std::uint32_t x, std::uint32_t y) const
     {
-        std::uint32_t p = 0;
-        std::memcpy(&p,
-                    static_cast<const char *>(data) + static_cast<std::size_t>(y) * stride + x * 4,
-                    4);
-        if (format == FormatXbgr || format == FormatAbgr)
-            p = (p & 0xFF00FF00u) | ((p & 0xFFu) << 16) | ((p >> 16) & 0xFFu);
-        return p & 0xFFFFFFu;
+        const auto *bytes = static_cast<const unsigned char *>(data)
+                            + static_cast<std::size_t>(y) * stride + std::size_t{x} * 4;
+        // Little-endian words: XRGB8888 lies in memory as B, G, R, X.
+        const bool bgr = format == FormatXbgr || format == FormatAbgr;
+        const std::uint32_t red = bytes[bgr ? 0 : 2], green = bytes[1], blue = bytes[bgr ? 2 : 0];
+        return red << 16 | green << 8 | blue;
     }
 
     bool AnyNonBlack() const
