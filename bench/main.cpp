@@ -1,6 +1,8 @@
 // The timing benchmark: a robot subject runs tests against the program in
-// a real window under Xvfb and prints one table of what it measured.
+// a real window on each display system asked for, and prints one table per
+// program with a group of columns per display system.
 #include "clock.h"
+#include "desk.h"
 #include "options.h"
 #include "processes.h"
 #include "resultreader.h"
@@ -84,130 +86,222 @@ std::string IdleText(const std::optional<Idle> &idle)
 
 std::string Ratio(const Summary &program, const Summary &bare)
 {
+    if (program.n == 0 || bare.n == 0)
+        return "not measured";
     return Fixed(program.median / bare.median, 3) + " (" + Fixed(program.median, 1) + " vs "
            + Fixed(bare.median, 1) + ")";
 }
 
-int Run(const Options &o)
-{
-    const std::map<std::string, std::string> environment{{"DISPLAY", o.display},
-                                                         {"QT_QPA_PLATFORM", "xcb"}};
-    auto accessible = environment;
-    accessible["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1";
-
-    Progress("starting Xvfb on " + o.display);
-    Xvfb server(o.display);
-    XScreen screen(o.display);
-
-    Progress("timing press delivery to a plain X client");
-    const std::vector<double> delivery = screen.PressDelivery(200);
-
+// Everything measured of one program on one display system.
+struct Measured {
     Samples normal, loaded;
     std::vector<double> lateness;
     std::optional<Idle> idleStart, idleResults;
-    {
-        Progress("starting " + o.program);
-        const pid_t pid = Spawn(o.program, {}, accessible, false);
-        unsigned long window = 0;
-        for (const double deadline = Now() + 20000; !(window = screen.WindowOf(pid));) {
-            if (Now() > deadline || !Running(pid))
-                throw std::runtime_error("the program showed no window");
-            Nap(10000);
-        }
-        const Rect area = screen.Geometry(window);
-        ResultReader reader;
-        Robot robot(screen, reader, area, o.trace);
-        WaitUntil(Now() + 2000);
-        if (o.idleSeconds > 0) {
-            Progress("counting wakeups on the start screen");
-            std::thread sleeper([&] { lateness = SleepLateness(o.idleSeconds); });
-            idleStart = CountIdle(pid, o.idleSeconds);
-            sleeper.join();
-        }
-        int test = 0;
-        for (int i = 0; i < o.simpleTests; ++i, ++test) {
-            Progress("simple test " + std::to_string(i + 1) + " of "
-                     + std::to_string(o.simpleTests));
-            robot.RunTest(false, PlanDelays(test, true), normal);
-        }
-        for (int i = 0; i < o.discriminationTests; ++i, ++test) {
-            Progress("discrimination test " + std::to_string(i + 1) + " of "
-                     + std::to_string(o.discriminationTests));
-            robot.RunTest(true, PlanDelays(test, false), normal);
-        }
-        if (test > 0 && o.idleSeconds > 0) {
-            WaitUntil(Now() + 1000);
-            Progress("counting wakeups on the results screen");
-            idleResults = CountIdle(pid, o.idleSeconds);
-        }
-        if (o.loadTests > 0) {
-            const int hogs = std::max(1, static_cast<int>(std::thread::hardware_concurrency()) - 1);
-            Progress("starting " + std::to_string(hogs) + " CPU hogs");
-            CpuHogs load(hogs);
-            WaitUntil(Now() + 1000);
-            for (int i = 0; i < o.loadTests; ++i, ++test) {
-                Progress("simple test under load " + std::to_string(i + 1) + " of "
-                         + std::to_string(o.loadTests));
-                robot.RunTest(false, PlanDelays(test, false), loaded);
-            }
-        }
-        Stop(pid);
-    }
+    StartupRuns programUp, bareUp;
+};
 
-    std::vector<StartupRuns> startup;
+Rect AwaitWindow(Desk &desk, pid_t pid)
+{
+    for (const double deadline = Now() + 20000;;) {
+        if (const auto window = desk.WindowOf(pid))
+            return *window;
+        if (Now() > deadline || !Running(pid))
+            throw std::runtime_error("the program showed no window");
+        Nap(10000);
+    }
+}
+
+Measured Measure(Desk &desk, const std::string &program, const Options &o)
+{
+    Measured m;
+    auto environment = desk.ProgramEnvironment();
+    environment["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1";
+    Progress("starting " + program);
+    const pid_t pid = Spawn(program, {}, environment, false);
+    const Rect area = AwaitWindow(desk, pid);
+    ResultReader reader;
+    Robot robot(desk.Eyes(), reader, area, o.trace);
+    WaitUntil(Now() + 2000);
+    if (o.idleSeconds > 0) {
+        Progress("counting wakeups on the start screen");
+        std::thread sleeper([&] { m.lateness = SleepLateness(o.idleSeconds); });
+        m.idleStart = CountIdle(pid, o.idleSeconds);
+        sleeper.join();
+    }
+    int test = 0;
+    for (int i = 0; i < o.simpleTests; ++i, ++test) {
+        Progress("simple test " + std::to_string(i + 1) + " of " + std::to_string(o.simpleTests));
+        robot.RunTest(false, PlanDelays(test, true), m.normal);
+    }
+    for (int i = 0; i < o.discriminationTests; ++i, ++test) {
+        Progress("discrimination test " + std::to_string(i + 1) + " of "
+                 + std::to_string(o.discriminationTests));
+        robot.RunTest(true, PlanDelays(test, false), m.normal);
+    }
+    if (test > 0 && o.idleSeconds > 0) {
+        WaitUntil(Now() + 1000);
+        Progress("counting wakeups on the results screen");
+        m.idleResults = CountIdle(pid, o.idleSeconds);
+    }
+    if (o.loadTests > 0) {
+        const int hogs = std::max(1, static_cast<int>(std::thread::hardware_concurrency()) - 1);
+        Progress("starting " + std::to_string(hogs) + " CPU hogs");
+        CpuHogs load(hogs);
+        WaitUntil(Now() + 1000);
+        for (int i = 0; i < o.loadTests; ++i, ++test) {
+            Progress("simple test under load " + std::to_string(i + 1) + " of "
+                     + std::to_string(o.loadTests));
+            robot.RunTest(false, PlanDelays(test, false), m.loaded);
+        }
+    }
+    Stop(pid);
     if (o.startupRuns > 0) {
         Progress("start-up: " + std::to_string(o.startupRuns) + " runs each, alternating");
-        CompareStartup(screen, {o.program, o.bareWindow}, environment, o.startupRuns, startup);
+        std::vector<StartupRuns> startup;
+        CompareStartup(desk, {program, o.bareWindow}, o.startupRuns, startup);
+        m.programUp = startup[0];
+        m.bareUp = startup[1];
     }
+    return m;
+}
 
-    Table t;
-    t.Row("recording error, \\|recorded − true\\| (ms)", Summarise(Absolute(normal.recordingError)),
+// What lies outside the program, measured once per display system.
+struct Outside {
+    std::vector<double> delivery, receipt;
+};
+
+template <typename F> std::vector<Summary> Each(const std::vector<Measured> &all, F part)
+{
+    std::vector<Summary> s;
+    s.reserve(all.size());
+    for (const Measured &m : all)
+        s.push_back(Summarise(part(m)));
+    return s;
+}
+
+template <typename F> std::vector<std::string> EachText(const std::vector<Measured> &all, F part)
+{
+    std::vector<std::string> s;
+    s.reserve(all.size());
+    for (const Measured &m : all)
+        s.push_back(part(m));
+    return s;
+}
+
+void PrintTable(const std::string &label, const std::vector<std::string> &desks,
+                const std::vector<Measured> &all, const std::vector<Outside> &outside)
+{
+    std::printf("\n### %s\n\n", label.c_str());
+    Table t(desks);
+    t.Row("recording error, \\|recorded − true\\| (ms)",
+          Each(all, [](const Measured &m) { return Absolute(m.normal.recordingError); }),
           "median <= 0.5, max < 1");
-    t.Row("recording error, signed (ms)", Summarise(normal.recordingError), "");
+    t.Row("recording error, signed (ms)",
+          Each(all, [](const Measured &m) { return m.normal.recordingError; }), "");
     t.Text("left out, as the bench's own look or press was held up (> ±0.5 ms): "
            "recording errors, foreperiods",
-           std::to_string(normal.uncertainTrials) + ", "
-               + std::to_string(normal.uncertainForeperiods) + " (under load "
-               + std::to_string(loaded.uncertainTrials) + ", "
-               + std::to_string(loaded.uncertainForeperiods) + ")",
+           EachText(all,
+                    [](const Measured &m) {
+                        return std::to_string(m.normal.uncertainTrials) + ", "
+                               + std::to_string(m.normal.uncertainForeperiods) + " (under load "
+                               + std::to_string(m.loaded.uncertainTrials) + ", "
+                               + std::to_string(m.loaded.uncertainForeperiods) + ")";
+                    }),
            "");
     t.Row("recording error under load, \\|recorded − true\\| (ms)",
-          Summarise(Absolute(loaded.recordingError)), "max <= 3");
-    t.Row("recording error under load, signed (ms)", Summarise(loaded.recordingError), "");
+          Each(all, [](const Measured &m) { return Absolute(m.loaded.recordingError); }),
+          "max <= 3");
+    t.Row("recording error under load, signed (ms)",
+          Each(all, [](const Measured &m) { return m.loaded.recordingError; }), "");
     t.Row("foreperiod after a press: next disc − press − period (ms)",
-          Summarise(normal.foreperiodAfterPress), "0 to 2");
+          Each(all, [](const Measured &m) { return m.normal.foreperiodAfterPress; }), "0 to 2");
     t.Row("foreperiod after a miss: next disc − disc gone − period (ms)",
-          Summarise(normal.foreperiodAfterMiss), "0 to 2");
-    t.Row("foreperiod under load, after a press (ms)", Summarise(loaded.foreperiodAfterPress), "");
-    t.Row("response window: unanswered disc on screen (ms)", Summarise(normal.responseWindow),
-          "500 to 502");
-    t.Row("disc gone after a press (ms)", Summarise(normal.clearAfterPress), "");
-    t.Row("outside the program: XTest press to a plain Xlib client (ms)", Summarise(delivery), "");
-    t.Row("outside the program: a plain thread's lateness waking from 50 µs sleeps (ms)",
-          Summarise(lateness), "", 3);
-    t.Text("outside the program: such wakeups late by more than 1 ms",
-           std::to_string(
-               std::count_if(lateness.begin(), lateness.end(), [](double l) { return l > 1; })),
-           "");
-    t.Row("bench: interval between looks at the disc (ms)", normal.probeGap.Summarise(), "<= 0.2",
-          3);
-    for (const auto &check : normal.checks)
-        t.Text(check, "", "");
-    if (!startup.empty()) {
-        const Summary programUp = Summarise(startup[0].firstFrameMs);
-        const Summary bareUp = Summarise(startup[1].firstFrameMs);
-        t.Row("start-up, program: exec to first frame (ms)", programUp, "");
-        t.Row("start-up, bare Qt window (ms)", bareUp, "");
-        t.Text("start-up ratio, medians", Ratio(programUp, bareUp), "<= 1.15");
-        const Summary programRss = Summarise(startup[0].peakKiB);
-        const Summary bareRss = Summarise(startup[1].peakKiB);
-        t.Row("peak RSS, program (KiB)", programRss, "", 0);
-        t.Row("peak RSS, bare Qt window (KiB)", bareRss, "", 0);
-        t.Text("peak RSS ratio, medians", Ratio(programRss, bareRss), "<= 1.15");
+          Each(all, [](const Measured &m) { return m.normal.foreperiodAfterMiss; }), "0 to 2");
+    t.Row("foreperiod under load, after a press (ms)",
+          Each(all, [](const Measured &m) { return m.loaded.foreperiodAfterPress; }), "");
+    t.Row("response window: unanswered disc on screen (ms)",
+          Each(all, [](const Measured &m) { return m.normal.responseWindow; }), "500 to 502");
+    t.Row("disc gone after a press (ms)",
+          Each(all, [](const Measured &m) { return m.normal.clearAfterPress; }), "");
+    std::vector<Summary> delivery, receipt;
+    for (const Outside &x : outside) {
+        delivery.push_back(Summarise(x.delivery));
+        receipt.push_back(Summarise(x.receipt));
     }
-    t.Text("idle wakeups, start screen", IdleText(idleStart), "<= 1 per s");
-    t.Text("idle wakeups, results screen", IdleText(idleResults), "<= 1 per s");
+    t.Row("outside the program: XTest press to a plain Xlib client (ms)", delivery, "");
+    t.Row("outside the program: a frame's presentation to the robot having it (ms)", receipt, "",
+          3);
+    t.Row("bench: how well a press's moment is known, send to the server's reply (ms)",
+          Each(all, [](const Measured &m) { return m.normal.pressSpread; }), "", 3);
+    t.Row("outside the program: a plain thread's lateness waking from 50 µs sleeps (ms)",
+          Each(all, [](const Measured &m) { return m.lateness; }), "", 3);
+    t.Text("outside the program: such wakeups late by more than 1 ms",
+           EachText(all,
+                    [](const Measured &m) {
+                        return std::to_string(std::count_if(m.lateness.begin(), m.lateness.end(),
+                                                            [](double l) { return l > 1; }));
+                    }),
+           "");
+    std::vector<Summary> looks;
+    looks.reserve(all.size());
+    for (const Measured &m : all)
+        looks.push_back(m.normal.probeGap.Summarise());
+    t.Row("bench: interval between looks at the disc; under sway between changed frames (ms)",
+          looks, "<= 0.2 (bare X)", 3);
+    std::size_t checks = 0;
+    for (const Measured &m : all)
+        checks = std::max(checks, m.normal.checks.size());
+    for (std::size_t i = 0; i < checks; ++i)
+        t.Text("edge check " + std::to_string(i + 1),
+               EachText(all,
+                        [i](const Measured &m) {
+                            return i < m.normal.checks.size() ? m.normal.checks[i] : std::string();
+                        }),
+               "");
+    const auto programUp = Each(all, [](const Measured &m) { return m.programUp.firstFrameMs; });
+    const auto bareUp = Each(all, [](const Measured &m) { return m.bareUp.firstFrameMs; });
+    const auto programRss = Each(all, [](const Measured &m) { return m.programUp.peakKiB; });
+    const auto bareRss = Each(all, [](const Measured &m) { return m.bareUp.peakKiB; });
+    std::vector<std::string> upRatio, rssRatio;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        upRatio.push_back(Ratio(programUp[i], bareUp[i]));
+        rssRatio.push_back(Ratio(programRss[i], bareRss[i]));
+    }
+    t.Row("start-up, program: exec to first frame (ms)", programUp, "");
+    t.Row("start-up, bare Qt window (ms)", bareUp, "");
+    t.Text("start-up ratio, medians", upRatio, "<= 1.15");
+    t.Row("peak RSS, program (KiB)", programRss, "", 0);
+    t.Row("peak RSS, bare Qt window (KiB)", bareRss, "", 0);
+    t.Text("peak RSS ratio, medians", rssRatio, "<= 1.15");
+    t.Text("idle wakeups, start screen",
+           EachText(all, [](const Measured &m) { return IdleText(m.idleStart); }), "<= 1 per s");
+    t.Text("idle wakeups, results screen",
+           EachText(all, [](const Measured &m) { return IdleText(m.idleResults); }), "<= 1 per s");
     t.Print();
+}
+
+int Run(const Options &o)
+{
+    std::vector<std::string> names;
+    std::vector<Outside> outside;
+    // measured[program][desk]
+    std::vector<std::vector<Measured>> measured(o.programs.size());
+    for (const DeskKind kind : o.desks) {
+        names.push_back(DeskName(kind));
+        Progress("opening " + names.back());
+        const auto desk = OpenDesk(kind, o.display);
+        Outside x;
+        Progress("timing press delivery outside the program");
+        x.delivery = desk->PressDelivery();
+        for (std::size_t p = 0; p < o.programs.size(); ++p) {
+            Progress(names.back() + ": " + o.programs[p].label);
+            measured[p].push_back(Measure(*desk, o.programs[p].path, o));
+        }
+        x.receipt = desk->FrameReceipt();
+        outside.push_back(std::move(x));
+    }
+    for (std::size_t p = 0; p < o.programs.size(); ++p)
+        PrintTable(o.programs[p].label, names, measured[p], outside);
     return 0;
 }
 

@@ -13,9 +13,13 @@ namespace {
     std::fprintf(
         status ? stderr : stdout,
         "usage: %s [options]\n"
-        "Runs the program under Xvfb with a robot subject and prints a timing table.\n"
+        "Runs the program with a robot subject on each display system asked for and\n"
+        "prints a timing table per program, a column group per display system.\n"
         "Run it inside a D-Bus session (dbus-run-session --) so results can be read\n"
-        "through the accessibility interface.\n"
+        "through the accessibility interface; the desks under sway need the session\n"
+        "of scripts/wayland-session.sh (bench/rig.sh runs the bench there).\n"
+        "  --desk NAME         bare-x (own Xvfb), xwayland, wayland (output repainting),\n"
+        "                      wayland-idle; repeat for more columns (default bare-x)\n"
         "  --simple N          simple tests (default 3)\n"
         "  --discrimination N  discrimination tests (default 3)\n"
         "  --load N            simple tests with all cores but one busy (default 1)\n"
@@ -24,10 +28,45 @@ namespace {
         "  --smoke             one simple test and short start-up and idle runs\n"
         "  --trace             log every disc, press and slow look to stderr\n"
         "  --display :N        Xvfb display to start, :20 to :29 (default :20)\n"
-        "  --program PATH      program to test (default: the one built with this)\n"
+        "  --program PATH      program to test (default: the one built with this);\n"
+        "                      repeat to test several in one run\n"
+        "  --label NAME        names the last --program's table (default: program)\n"
         "  --bare-window PATH  bare Qt window to compare with (default: built with this)\n",
         self);
     std::exit(status);
+}
+
+void Smoke(Options &o)
+{
+    o.simpleTests = 1;
+    o.discriminationTests = 0;
+    o.loadTests = 0;
+    o.startupRuns = 1;
+    o.idleSeconds = 1;
+}
+
+// The options that name what runs where: true if `a` is one, taking its value.
+template <typename Value>
+bool WhatAndWhere(const char *a, Value value, Options &o, const char *self)
+{
+    if (!std::strcmp(a, "--program"))
+        o.programs.push_back({value(), "program"});
+    else if (!std::strcmp(a, "--label")) {
+        if (o.programs.empty())
+            Usage(self, 2);
+        o.programs.back().label = value();
+    } else if (!std::strcmp(a, "--desk")) {
+        const auto desk = ParseDesk(value());
+        if (!desk)
+            Usage(self, 2);
+        o.desks.push_back(*desk);
+    } else if (!std::strcmp(a, "--bare-window"))
+        o.bareWindow = value();
+    else if (!std::strcmp(a, "--display"))
+        o.display = value();
+    else
+        return false;
+    return true;
 }
 
 } // namespace
@@ -35,7 +74,6 @@ namespace {
 Options ParseOptions(int argc, char **argv)
 {
     Options o;
-    o.program = ZAPPOMAT_PROGRAM;
     o.bareWindow = ZAPPOMAT_BARE_WINDOW;
     for (int i = 1; i < argc; ++i) {
         const char *a = argv[i];
@@ -54,25 +92,21 @@ Options ParseOptions(int argc, char **argv)
             o.startupRuns = std::atoi(value());
         else if (!std::strcmp(a, "--idle-seconds"))
             o.idleSeconds = std::atof(value());
-        else if (!std::strcmp(a, "--smoke")) {
-            o.simpleTests = 1;
-            o.discriminationTests = 0;
-            o.loadTests = 0;
-            o.startupRuns = 1;
-            o.idleSeconds = 1;
-        } else if (!std::strcmp(a, "--trace"))
+        else if (!std::strcmp(a, "--smoke"))
+            Smoke(o);
+        else if (!std::strcmp(a, "--trace"))
             o.trace = true;
-        else if (!std::strcmp(a, "--display"))
-            o.display = value();
-        else if (!std::strcmp(a, "--program"))
-            o.program = value();
-        else if (!std::strcmp(a, "--bare-window"))
-            o.bareWindow = value();
+        else if (WhatAndWhere(a, value, o, argv[0]))
+            continue;
         else if (!std::strcmp(a, "--help") || !std::strcmp(a, "-h"))
             Usage(argv[0], 0);
         else
             Usage(argv[0], 2);
     }
+    if (o.programs.empty())
+        o.programs.push_back({ZAPPOMAT_PROGRAM, "program"});
+    if (o.desks.empty())
+        o.desks.push_back(DeskKind::BareX);
     if (o.simpleTests < 0 || o.discriminationTests < 0 || o.loadTests < 0 || o.startupRuns < 0
         || !(o.idleSeconds >= 0))
         Usage(argv[0], 2);

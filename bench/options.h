@@ -1,13 +1,22 @@
 #pragma once
 
+#include "desk.h"
+
 #include <string>
+#include <vector>
 
 namespace bench {
 
+struct Program {
+    std::string path;
+    std::string label; // names the program's table
+};
+
 struct Options {
-    std::string program;    // the built zappomat
-    std::string bareWindow; // the bare Qt window to compare start-up with
-    std::string display = ":20";
+    std::vector<Program> programs; // each runs on every desk, in this order
+    std::string bareWindow;        // the bare Qt window to compare start-up with
+    std::vector<DeskKind> desks;   // a column of the table each
+    std::string display = ":20";   // for the bench's own Xvfb
     int simpleTests = 3;
     int discriminationTests = 3;
     int loadTests = 1;    // simple tests under CPU load

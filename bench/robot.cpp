@@ -18,7 +18,6 @@ namespace {
 
 constexpr std::uint32_t Black = 0x000000, Red = 0xFF0000, Yellow = 0xFFFF00;
 constexpr int LeftButton = 1, RightButton = 3;
-constexpr long NapMicroseconds = 50;
 // A trial whose true time the bench knows less well than this either way
 // (it was held up looking or pressing) says nothing about the program.
 constexpr double MaxUncertainty = 0.5;
@@ -39,20 +38,6 @@ std::string Hex(std::uint32_t p)
     return b;
 }
 
-// The value nearest to `ms` that is not used yet, which it marks used.
-int TakeNearest(const std::vector<int> &values, std::vector<bool> &used, double ms)
-{
-    std::size_t best = values.size();
-    for (std::size_t j = 0; j < values.size(); ++j)
-        if (!used[j]
-            && (best == values.size() || std::fabs(values[j] - ms) < std::fabs(values[best] - ms)))
-            best = j;
-    if (best == values.size())
-        throw std::logic_error("more trials than recorded values");
-    used[best] = true;
-    return values[best];
-}
-
 } // namespace
 
 std::vector<double> PlanDelays(int test, bool edges)
@@ -62,33 +47,29 @@ std::vector<double> PlanDelays(int test, bool edges)
     planned.reserve(zappomat::TrialCount);
     for (int i = 0; i < spread; ++i)
         planned.push_back(150 + 300.0 * i / (spread - 1));
-    std::mt19937 shuffle(static_cast<unsigned>(1000 + test));
-    std::shuffle(planned.begin(), planned.end(), shuffle);
+    std::mt19937 random(static_cast<unsigned>(1000 + test));
+    std::shuffle(planned.begin(), planned.end(), random);
     if (edges) {
         planned.insert(planned.begin() + 6, 480);
         planned.insert(planned.begin() + 13, 520);
     }
+    // Below 1 ms: 480 stays inside the 500 ms window and 520 outside it.
+    std::uniform_real_distribution<double> fraction(0, 1);
+    for (double &p : planned)
+        p += fraction(random);
     return planned;
 }
 
-Robot::Robot(XScreen &screen, ResultReader &reader, const Rect &window, bool trace)
-    : screen(screen), reader(reader), centreX(window.x + window.width / 2),
-      centreY(window.y + window.height / 2), trace(trace)
+Robot::Robot(Screen &screen, ResultReader &reader, const Rect &window, bool trace)
+    : screen(screen), reader(reader), trace(trace)
 {
-    screen.MovePointer(centreX, centreY);
-}
-
-Robot::Look Robot::Probe()
-{
-    const double before = Now();
-    const std::uint32_t pixel = screen.Pixel(centreX, centreY);
-    return {(before + Now()) / 2, pixel};
+    screen.Aim(window);
 }
 
 bool Robot::WaitFor(bool (*wanted)(std::uint32_t), double deadline, Look &seen, Samples &out,
                     double *spread)
 {
-    Look last = Probe();
+    Look last = screen.Current();
     if (wanted(last.pixel)) {
         seen = last;
         if (spread)
@@ -96,27 +77,28 @@ bool Robot::WaitFor(bool (*wanted)(std::uint32_t), double deadline, Look &seen, 
         return true;
     }
     for (;;) {
-        if (last.time > deadline) {
+        const std::optional<Look> next = last.time > deadline ? std::nullopt
+                                                              : screen.Next(deadline);
+        if (!next) {
             seen = last;
             return false;
         }
-        Nap(NapMicroseconds);
-        const Look now = Probe();
+        const Look &now = *next;
         out.probeGap.Add(now.time - last.time);
-        if (trace && now.time - last.time > 1)
+        if (trace && !now.presented && now.time - last.time > 1)
             std::fprintf(stderr, "[trace] %.3f look took %.3f ms\n", now.time,
                          now.time - last.time);
         if (wanted(now.pixel)) {
-            seen = {(last.time + now.time) / 2, now.pixel};
+            seen = now.presented ? now : Look{(last.time + now.time) / 2, now.pixel, false};
             if (spread)
-                *spread = now.time - last.time;
+                *spread = now.presented ? 0 : now.time - last.time;
             return true;
         }
         last = now;
     }
 }
 
-Robot::Look Robot::AwaitDisc(const Closing &closed, int period, Samples &out, double &spread)
+Look Robot::AwaitDisc(const Closing &closed, int period, Samples &out, double &spread)
 {
     Look on{};
     if (!WaitFor(IsDisc, closed.time + period + 2000, on, out, &spread))
@@ -146,9 +128,10 @@ Robot::Closing Robot::Answer(const Look &on, double appearance, double delay,
         trials.push_back({500, true, delay, 0});
         return {off.time, gone, false};
     }
-    WaitUntil(pressAt);
+    screen.Wait(pressAt);
     double press = 0;
     const double pressed = screen.Click(LeftButton, &press);
+    out.pressSpread.push_back(press);
     if (trace)
         std::fprintf(stderr, "[trace] %.3f press taken after %.3f\n", pressed, pressed - on.time);
     trials.push_back({pressed - on.time, false, delay, (appearance + press) / 2});
@@ -197,10 +180,12 @@ void Robot::RunTest(bool discrimination, const std::vector<double> &planned, Sam
 }
 
 // The result text lists the results sorted, so which value belongs to
-// which trial is unknown. Planned delays lie at least 12 ms apart, far more
-// than any error: each trial whose time the bench knows well takes the
-// nearest value left. A trial the bench timed badly is matched last, so
-// that its wrong time cannot push a neighbour onto the wrong value.
+// which trial is unknown. Trials sorted by their true time (a miss counts
+// 500) take the sorted values in order. Where errors vary less than the
+// 12.5 ms between planned delays, as on a bare X server, this is the one
+// right pairing; where they vary by a whole frame, as under a compositor,
+// neighbours may swap, and the pairing in order is the one that makes the
+// errors least unequal, so the spread it shows is a lower bound.
 void Robot::Compare(const std::vector<Trial> &trials, Samples &out)
 {
     const auto text = reader.WaitForResultText(previousText, 5000);
@@ -212,17 +197,16 @@ void Robot::Compare(const std::vector<Trial> &trials, Samples &out)
         throw std::runtime_error("the result text has " + std::to_string(recorded.size())
                                  + " values, expected " + std::to_string(trials.size()));
     std::vector<Trial> own = trials;
-    std::stable_sort(own.begin(), own.end(), [](const Trial &a, const Trial &b) {
-        const bool aSure = !a.missed && a.uncertainty <= MaxUncertainty;
-        const bool bSure = !b.missed && b.uncertainty <= MaxUncertainty;
-        return aSure && !bSure;
-    });
-    std::vector<bool> used(recorded.size());
-    for (const Trial &t : own) {
-        const int r = TakeNearest(recorded, used, t.trueMs);
+    std::stable_sort(own.begin(), own.end(),
+                     [](const Trial &a, const Trial &b) { return a.trueMs < b.trueMs; });
+    std::vector<int> values = recorded;
+    std::sort(values.begin(), values.end());
+    for (std::size_t i = 0; i < own.size(); ++i) {
+        const Trial &t = own[i];
+        const int r = values[i];
         if (t.missed) {
             if (t.planned > 500)
-                out.checks.push_back("press planned at " + std::to_string(std::lround(t.planned))
+                out.checks.push_back("press planned at " + Fixed(t.planned, 2)
                                      + " ms: none sent, the disc went; recorded "
                                      + std::to_string(r)
                                      + (r == zappomat::MissValue ? " (a miss)" : " (NOT a miss)"));
@@ -232,10 +216,9 @@ void Robot::Compare(const std::vector<Trial> &trials, Samples &out)
         if (trace)
             std::fprintf(stderr, "[trace] planned %.1f true %.3f ±%.3f recorded %d error %+.3f\n",
                          t.planned, t.trueMs, t.uncertainty, r, error);
-        if (t.planned > 450)
-            out.checks.push_back("press planned at " + std::to_string(std::lround(t.planned))
-                                 + " ms: sent at " + Fixed(t.trueMs, 2) + ", recorded "
-                                 + std::to_string(r)
+        if (t.planned > 460)
+            out.checks.push_back("press planned at " + Fixed(t.planned, 2) + " ms: sent at "
+                                 + Fixed(t.trueMs, 2) + ", recorded " + std::to_string(r)
                                  + (std::fabs(error) < 1 ? "" : " (off by 1 ms or more)"));
         if (t.uncertainty > MaxUncertainty) {
             out.uncertainTrials += 1;

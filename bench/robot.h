@@ -1,8 +1,8 @@
 #pragma once
 
 #include "resultreader.h"
+#include "screen.h"
 #include "summary.h"
-#include "xscreen.h"
 
 #include "randomsequence.h"
 
@@ -23,6 +23,7 @@ struct Samples {
     std::vector<double> responseWindow;       // unanswered disc, appearance to disappearance
     std::vector<double> clearAfterPress;      // press to the disc's disappearance
     Histogram probeGap;                       // between two looks at the disc's centre
+    std::vector<double> pressSpread;          // how well each press's moment is known
     std::vector<std::string> checks;          // the 480 and 520 ms presses, as text
 };
 
@@ -31,17 +32,13 @@ struct Samples {
 // lets red discs pass, and reads the results as a screen reader does.
 class Robot {
 public:
-    Robot(XScreen &screen, ResultReader &reader, const Rect &window, bool trace);
+    Robot(Screen &screen, ResultReader &reader, const Rect &window, bool trace);
 
     // One whole test. planned[i]: the delay in ms for the i-th disc that
     // calls for a press; a delay over 500 ms means none comes in time.
     void RunTest(bool discrimination, const std::vector<double> &planned, Samples &out);
 
 private:
-    struct Look {
-        double time;
-        std::uint32_t pixel;
-    };
     struct Trial {
         double trueMs; // bench's own measurement; 500 for a miss
         bool missed;
@@ -56,7 +53,6 @@ private:
         bool byPress;
     };
 
-    Look Probe();
     // Waits for the next disc and counts its foreperiod; `spread` is how
     // well the bench saw it come.
     Look AwaitDisc(const Closing &closed, int period, Samples &out, double &spread);
@@ -65,15 +61,15 @@ private:
                    Samples &out);
     Closing LetPass(const Look &on, Samples &out);
     // Looks at the disc's centre until `wanted` holds or the deadline has
-    // passed; the change happened halfway between the last two looks.
-    // `spread` is the time between the two looks.
+    // passed. The change happened when the display presented it, if it
+    // says so, else halfway between the last two looks; `spread` is then
+    // the time between the two looks.
     bool WaitFor(bool (*wanted)(std::uint32_t), double deadline, Look &seen, Samples &out,
                  double *spread = nullptr);
     void Compare(const std::vector<Trial> &trials, Samples &out);
 
-    XScreen &screen;
+    Screen &screen;
     ResultReader &reader;
-    int centreX, centreY;
     // Mirrors the program's draws, to know each period it schedules.
     zappomat::RandomSequence random;
     QString previousText;
@@ -81,7 +77,9 @@ private:
 };
 
 // 25 planned delays spread evenly over 150 to 450 ms, shuffled per test;
-// with edges, two of them are 480 and 520 ms instead.
+// with edges, two of them are 480 and 520 ms instead. Each gets a random
+// fraction of a millisecond, so that presses fall at all phases of the
+// program's millisecond ticks.
 std::vector<double> PlanDelays(int test, bool edges);
 
 } // namespace bench

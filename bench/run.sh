@@ -1,10 +1,46 @@
 #!/usr/bin/env bash
-# Builds the program and the timing benchmark, then runs the benchmark in a
-# D-Bus session of its own and prints its table. Options go to the bench
-# (--help lists them); the default run takes about 15 minutes.
+# Builds the program and the timing benchmark, and the program as it was
+# at a798b2d (before the disc's onset waited for its presentation) in
+# build/before, then runs the benchmark inside the headless Wayland desktop
+# of scripts/wayland-session.sh and prints a table per program, with a
+# column group per display system: bare X (an Xvfb of its own), XWayland,
+# native Wayland with the output repainting and with it idle.
+#
+# Options go to the bench (--help lists them). --smoke runs one simple test
+# per display system of today's program only. --desk or --program replace
+# the default display systems or programs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+before_commit=a798b2d
+
 bash scripts/deps.sh
 cmake --preset default >/dev/null
 cmake --build --preset default -j"$(nproc)" --target zappomat-bench bare-window zappomat
-exec dbus-run-session -- ./build/default/bench/zappomat-bench "$@"
+
+desks=(--desk bare-x --desk xwayland --desk wayland --desk wayland-idle)
+programs=()
+smoke=
+for a in "$@"; do
+    case $a in
+    --desk) desks=() ;;
+    --program) programs=(--none) ;;
+    --smoke) smoke=1 ;;
+    esac
+done
+if [ ${#programs[@]} -eq 0 ]; then
+    programs=(--program build/default/app/zappomat --label after)
+    if [ -z "$smoke" ]; then
+        src=build/before/src
+        rm -rf "$src"
+        mkdir -p "$src"
+        git archive "$before_commit" | tar -x -C "$src"
+        cmake -S "$src" -B build/before/build -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+              -DBUILD_TESTING=OFF >/dev/null
+        cmake --build build/before/build -j"$(nproc)" --target zappomat
+        programs=(--program build/before/build/app/zappomat --label "before ($before_commit)"
+                  "${programs[@]}")
+    fi
+else
+    programs=()
+fi
+exec bash bench/rig.sh build/default "${desks[@]}" "${programs[@]}" "$@"

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "xscreen.h"
+#include "desk.h"
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -13,10 +12,10 @@ struct StartupRuns {
     std::vector<double> peakKiB;      // peak resident set over the run
 };
 
-// Starts each program `runs` times, alternating, after one unmeasured
-// start of each to warm the caches. A run ends 1 s after the first frame.
-void CompareStartup(XScreen &screen, const std::vector<std::string> &programs,
-                    const std::map<std::string, std::string> &environment, int runs,
+// Starts each program `runs` times on `desk`, alternating, after one
+// unmeasured start of each to warm the caches. A run ends 1 s after the
+// first frame.
+void CompareStartup(Desk &desk, const std::vector<std::string> &programs, int runs,
                     std::vector<StartupRuns> &out);
 
 } // namespace bench

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace bench {
 
@@ -79,31 +80,47 @@ std::string Fixed(double value, int decimals)
     return buffer;
 }
 
-void Table::Row(const std::string &what, const Summary &s, const std::string &target, int d)
+Table::Table(std::vector<std::string> columns) : columns(std::move(columns)) {}
+
+void Table::Row(const std::string &what, const std::vector<Summary> &s, const std::string &target,
+                int d)
 {
-    if (s.n == 0) {
-        rows.push_back({what, "0", "-", "-", "-", "-", target});
-        return;
+    std::vector<std::string> row{what};
+    for (const Summary &one : s) {
+        if (one.n == 0) {
+            row.insert(row.end(), {"0", "-", "-", "-"});
+            continue;
+        }
+        row.insert(row.end(), {std::to_string(one.n), Fixed(one.median, d), Fixed(one.p95, d),
+                               Fixed(one.max, d)});
     }
-    rows.push_back({what, std::to_string(s.n), Fixed(s.min, d), Fixed(s.median, d), Fixed(s.p95, d),
-                    Fixed(s.max, d), target});
+    row.push_back(target);
+    rows.push_back(std::move(row));
 }
 
-void Table::Text(const std::string &what, const std::string &figure, const std::string &target)
+void Table::Text(const std::string &what, const std::vector<std::string> &figures,
+                 const std::string &target)
 {
-    rows.push_back({what, figure, "", "", "", "", target});
+    std::vector<std::string> row{what};
+    for (const std::string &f : figures)
+        row.insert(row.end(), {f, "", "", ""});
+    row.push_back(target);
+    rows.push_back(std::move(row));
 }
 
 void Table::Print() const
 {
-    std::printf("| measure | n | min | median | p95 | max | target |\n");
-    std::printf("|---|---:|---:|---:|---:|---:|---|\n");
+    std::string head = "| measure |", rule = "|---|";
+    for (const std::string &c : columns) {
+        head += " " + c + ": n | median | p95 | max |";
+        rule += "---:|---:|---:|---:|";
+    }
+    std::printf("%s target |\n%s---|\n", head.c_str(), rule.c_str());
     for (const auto &r : rows) {
-        if (r[2].empty() && r[3].empty())
-            std::printf("| %s | %s | | | | | %s |\n", r[0].c_str(), r[1].c_str(), r[6].c_str());
-        else
-            std::printf("| %s | %s | %s | %s | %s | %s | %s |\n", r[0].c_str(), r[1].c_str(),
-                        r[2].c_str(), r[3].c_str(), r[4].c_str(), r[5].c_str(), r[6].c_str());
+        std::string line = "|";
+        for (const std::string &cell : r)
+            line += cell.empty() ? " |" : " " + cell + " |";
+        std::printf("%s\n", line.c_str());
     }
     std::fflush(stdout);
 }

@@ -30,15 +30,20 @@ private:
 
 std::vector<double> Absolute(const std::vector<double> &values);
 
-// A table in Markdown, so the output can go straight into a document.
+// A table in Markdown, so the output can go straight into a document:
+// one group of columns (n, median, p95, max) per display system.
 class Table {
 public:
-    void Row(const std::string &what, const Summary &s, const std::string &target,
+    explicit Table(std::vector<std::string> columns);
+    void Row(const std::string &what, const std::vector<Summary> &s, const std::string &target,
              int decimals = 2);
-    void Text(const std::string &what, const std::string &figure, const std::string &target);
+    // A figure per column, in its group's first cell.
+    void Text(const std::string &what, const std::vector<std::string> &figures,
+              const std::string &target);
     void Print() const;
 
 private:
+    std::vector<std::string> columns;
     std::vector<std::vector<std::string>> rows;
 };
 

@@ -161,6 +161,32 @@ std::uint32_t XScreen::Pixel(int x, int y)
     return probe->Pixel(0, 0);
 }
 
+void XScreen::Aim(const Rect &window)
+{
+    centreX = window.x + window.width / 2;
+    centreY = window.y + window.height / 2;
+    MovePointer(centreX, centreY);
+}
+
+Look XScreen::Current()
+{
+    const double before = Now();
+    const std::uint32_t pixel = Pixel(centreX, centreY);
+    return {(before + Now()) / 2, pixel, false};
+}
+
+// Looking costs a round trip; the short nap leaves the server time for the program.
+std::optional<Look> XScreen::Next(double)
+{
+    Nap(50);
+    return Current();
+}
+
+void XScreen::Wait(double until)
+{
+    WaitUntil(until);
+}
+
 void XScreen::MovePointer(int x, int y)
 {
     XTestFakeMotionEvent(display, DefaultScreen(display), x, y, CurrentTime);
@@ -215,7 +241,7 @@ std::vector<double> XScreen::PressDelivery(int presses)
     });
     std::vector<double> sent;
     for (int i = 0; i < presses; ++i) {
-        sent.push_back(Click(1));
+        sent.push_back(Click(1, nullptr));
         Nap(20000);
     }
     receiver.join();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "screen.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -13,10 +15,6 @@ namespace bench {
 
 // Call before any other Xlib call: the bench uses two connections from two threads.
 void UseXFromThreads();
-
-struct Rect {
-    int x = 0, y = 0, width = 0, height = 0;
-};
 
 // A shared-memory image of part of the root window: reading it costs one
 // round trip and no copy through the socket.
@@ -43,10 +41,10 @@ private:
 
 // The robot's eyes and hand on the X display: it reads pixels of the
 // screen and presses mouse buttons through XTest, as a person's input.
-class XScreen {
+class XScreen : public Screen {
 public:
     explicit XScreen(const std::string &name);
-    ~XScreen();
+    ~XScreen() override;
     XScreen(const XScreen &) = delete;
     XScreen &operator=(const XScreen &) = delete;
 
@@ -61,10 +59,15 @@ public:
     std::uint32_t Pixel(int x, int y);
 
     void MovePointer(int x, int y);
-    // A press followed at once by its release. Returns when the server
-    // took the press: halfway between sending it and the reply to a
-    // request sent right after it.
-    double Click(int button, double *spread = nullptr);
+
+    // Looks at the disc's centre every 0.1 ms or so; the pointer rests there.
+    void Aim(const Rect &window) override;
+    Look Current() override;
+    std::optional<Look> Next(double deadline) override;
+    void Wait(double until) override;
+    // The server took the press halfway between sending it and the reply
+    // to a request sent right after it.
+    double Click(int button, double *spread) override;
 
     // How long a press made here takes to reach a plain Xlib client of
     // this server: the part of every press's delivery that lies outside
@@ -76,6 +79,7 @@ private:
     unsigned long root = 0;
     unsigned long pidAtom = 0;
     std::unique_ptr<ShmGrab> probe;
+    int centreX = 0, centreY = 0;
 };
 
 } // namespace bench

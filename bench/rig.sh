@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Runs the built bench inside the headless Wayland desktop of
+# scripts/wayland-session.sh. The bench, the bare window and each program
+# (--program PATH) are copied first to a folder the desktop's unprivileged
+# user may read; the other arguments go to the bench as they are.
+#
+# Usage: rig.sh BUILD_DIR [BENCH ARG...]
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=$1
+shift
+
+stage=$(mktemp -d /tmp/zappomat-bench.XXXXXX)
+trap 'rm -rf "$stage"' EXIT
+chmod 0755 "$stage"
+cp "$build/bench/zappomat-bench" "$build/bench/bare-window" "$stage/"
+args=(--bare-window "$stage/bare-window")
+n=0
+while [ $# -gt 0 ]; do
+    if [ "$1" = --program ]; then
+        n=$((n + 1))
+        cp "$2" "$stage/program-$n"
+        args+=(--program "$stage/program-$n")
+        shift 2
+    else
+        args+=("$1")
+        shift
+    fi
+done
+[ "$n" -gt 0 ] || { cp "$build/app/zappomat" "$stage/program-0"; args+=(--program "$stage/program-0"); }
+chmod -R a+rX "$stage"
+bash "$here/../scripts/wayland-session.sh" -- "$stage/zappomat-bench" "${args[@]}"

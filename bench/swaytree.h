@@ -1,0 +1,17 @@
+#pragma once
+
+#include "screen.h"
+
+#include <optional>
+#include <sys/types.h>
+
+namespace bench {
+
+// What sway's IPC (`swaymsg -t get_tree`) says about the desktop.
+
+// The whole output layout in logical pixels.
+Rect SwayLayout();
+// The mapped window of process `pid`, in layout coordinates.
+std::optional<Rect> SwayWindowOf(pid_t pid);
+
+} // namespace bench
