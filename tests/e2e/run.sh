@@ -41,37 +41,22 @@ trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-# Displays :10 to :19 belong to these tests; each scenario starts looking
-# at its own so that parallel runs seldom meet. Xvfb reports on fd 3 only
-# once it serves the display, and fails if another server holds it.
-case $scenario in
-    abort) first=10 ;;
-    misses) first=12 ;;
-    close) first=14 ;;
-    *) first=16 ;;
-esac
-display=
-for n in $(seq "$first" 19) $(seq 10 $((first - 1))); do
-    Xvfb ":$n" -screen 0 1280x1024x24 -dpi 96 -nolisten tcp -noreset \
-        3>"$runtime/display" >"$work/xvfb.log" 2>&1 -displayfd 3 &
-    xvfb_pid=$!
-    for _ in $(seq 200); do
-        [ -s "$runtime/display" ] && break
-        kill -0 "$xvfb_pid" 2>/dev/null || break
-        sleep 0.05
-    done
-    if [ -s "$runtime/display" ]; then
-        display=":$n"
-        break
-    fi
-    kill "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
-    xvfb_pid=
+# Xvfb picks a free display itself and names it on fd 3 once it serves it,
+# so parallel runs, and the XWayland servers of the Wayland tests, never
+# meet on one.
+Xvfb -screen 0 1280x1024x24 -dpi 96 -nolisten tcp -noreset \
+    3>"$runtime/display" >"$work/xvfb.log" 2>&1 -displayfd 3 &
+xvfb_pid=$!
+for _ in $(seq 200); do
+    [ -s "$runtime/display" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.05
 done
-if [ -z "$display" ]; then
-    echo "FAIL: no free X display among :10 to :19 (see $work/xvfb.log)"
+if [ ! -s "$runtime/display" ]; then
+    echo "FAIL: Xvfb did not start (see $work/xvfb.log)"
     exit 1
 fi
+display=":$(head -n1 "$runtime/display")"
 echo "X display $display, scenario $scenario, program $program"
 
 # The desktop a screen reader finds: a session bus on which the

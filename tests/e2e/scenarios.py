@@ -464,7 +464,7 @@ def scenario_identity(s):
     # The icon installed under a prefix of its own, the system's theme index after it.
     for data_dirs, installed in ((os.path.join(s.workdir, 'data') + ':/usr/share', True),
                                  (os.path.join(s.workdir, 'empty'), False)):
-        s.launch({'XDG_DATA_DIRS': data_dirs})
+        s.launch(env={'XDG_DATA_DIRS': data_dirs})
         expected = app_id if native else wm_class
         check('the window\'s ' + ('app_id' if native else 'WM_CLASS class'), expected,
               s.screen.window_identity(s.window))
