@@ -41,7 +41,9 @@ trap 'exit 143' TERM
 
 # Displays :10 to :19 belong to these tests; each scenario starts looking
 # at its own so that parallel runs seldom meet. Xvfb reports on fd 3 only
-# once it serves the display, and fails if another server holds it.
+# once it serves the display, and fails if another server holds it. The
+# XWayland servers of parallel Wayland tests take the lowest free numbers,
+# so :50 to :99 are there when they have reached :10.
 case $scenario in
     abort) first=10 ;;
     misses) first=12 ;;
@@ -49,7 +51,7 @@ case $scenario in
     *) first=16 ;;
 esac
 display=
-for n in $(seq "$first" 19) $(seq 10 $((first - 1))); do
+for n in $(seq "$first" 19) $(seq 10 $((first - 1))) $(seq 50 99); do
     Xvfb ":$n" -screen 0 1280x1024x24 -dpi 96 -nolisten tcp -noreset \
         3>"$runtime/display" >"$work/xvfb.log" 2>&1 -displayfd 3 &
     xvfb_pid=$!
@@ -67,7 +69,7 @@ for n in $(seq "$first" 19) $(seq 10 $((first - 1))); do
     xvfb_pid=
 done
 if [ -z "$display" ]; then
-    echo "FAIL: no free X display among :10 to :19 (see $work/xvfb.log)"
+    echo "FAIL: no free X display among :10 to :19 and :50 to :99 (see $work/xvfb.log)"
     exit 1
 fi
 echo "X display $display, scenario $scenario, program $program"

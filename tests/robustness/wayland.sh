@@ -23,5 +23,5 @@ stage=$(mktemp -d /tmp/zappomat-robustness-wayland.XXXXXX)
 trap 'rm -rf "$stage"' EXIT
 cp "$program" "$here/quiet.sh" "$here/wayland.sh" "$stage/"
 chmod -R a+rX "$stage"
-bash "$here/../../scripts/wayland-session.sh" --scale "$scale" -- \
+bash "$here/../../scripts/wayland-session.sh" --scale "$scale" --no-xwayland -- \
     bash "$stage/wayland.sh" --inside "$scale" "$stage/$(basename "$program")" "$@"
