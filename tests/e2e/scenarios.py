@@ -370,7 +370,7 @@ def scenario_misses(s):
         s.screen.press(x + w // 2, y + h // 2, button)
     s.expect_labels('presses on the result text change nothing', True, True)
     s.expect_no_disc_for(QUIET, 'no disc after the results')
-    s.stop()
+    s.close_and_expect_exit('while the results show')
 
 
 def scenario_close(s):
