@@ -79,12 +79,12 @@ class Session:
 
     # Program lifecycle
 
-    def launch(self, env=None):
-        """Starts the program, with env added to the environment."""
+    def launch(self, *args, env=None):
+        """Starts the program with args, and env added to the environment."""
         self.runs += 1
         self.log = os.path.join(self.workdir, f'program-{self.runs}.log')
         log = open(self.log, 'w')
-        self.proc = subprocess.Popen([self.program], stdin=subprocess.DEVNULL,
+        self.proc = subprocess.Popen([self.program, *args], stdin=subprocess.DEVNULL,
                                      stdout=log, stderr=subprocess.STDOUT,
                                      env={**os.environ, **(env or {})})
         log.close()
@@ -484,7 +484,7 @@ def scenario_identity(s):
     # The icon installed under a prefix of its own, the system's theme index after it.
     for data_dirs, installed in ((os.path.join(s.workdir, 'data') + ':/usr/share', True),
                                  (os.path.join(s.workdir, 'empty'), False)):
-        s.launch({'XDG_DATA_DIRS': data_dirs})
+        s.launch(env={'XDG_DATA_DIRS': data_dirs})
         expected = app_id if native else wm_class
         check('the window\'s ' + ('app_id' if native else 'WM_CLASS class'), expected,
               s.screen.window_identity(s.window))
