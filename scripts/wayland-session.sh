@@ -4,22 +4,26 @@
 # unprivileged user (sway refuses to run as root). Takes it all down on
 # every way out; the command's exit status is the script's.
 #
-# Usage: wayland-session.sh [--scale N] -- COMMAND [ARG...]
+# Usage: wayland-session.sh [--scale N] [--no-xwayland] -- COMMAND [ARG...]
 #
-# COMMAND runs as that user with WAYLAND_DISPLAY, DISPLAY (XWayland),
-# SWAYSOCK, XDG_RUNTIME_DIR and DBUS_SESSION_BUS_ADDRESS set, and with
-# RIG_DIR, a folder it may write to (removed afterwards). What it runs must
+# COMMAND runs as that user with WAYLAND_DISPLAY, DISPLAY (XWayland, unless
+# --no-xwayland), SWAYSOCK, XDG_RUNTIME_DIR and DBUS_SESSION_BUS_ADDRESS
+# set, and with RIG_DIR, a folder it may write to (removed afterwards). What it runs must
 # be readable by that user: copy a build from a private folder into RIG_DIR.
 # The user `zappomat-rig` is created when missing and removed again by the
 # last of the parallel runs to end; a user that existed before stays.
 set -euo pipefail
 
 scale=1
+xwayland=force
 while [ $# -gt 0 ]; do
     case $1 in
     --scale) scale=$2; shift 2 ;;
+    # For native Wayland clients only: no X display is taken, so that many
+    # parallel runs leave the X display numbers to X servers of their own.
+    --no-xwayland) xwayland=disable; shift ;;
     --) shift; break ;;
-    *) echo "usage: wayland-session.sh [--scale N] -- COMMAND [ARG...]" >&2; exit 2 ;;
+    *) echo "usage: wayland-session.sh [--scale N] [--no-xwayland] -- COMMAND [ARG...]" >&2; exit 2 ;;
     esac
 done
 [ $# -gt 0 ] || { echo "wayland-session.sh: no command" >&2; exit 2; }
@@ -81,10 +85,10 @@ as_user() { "${user_env[@]}" "$@" 8>&-; }
 cat >"$runtime/config" <<CONFIG
 output HEADLESS-1 mode 800x640@60Hz scale $scale position 0 0
 output HEADLESS-1 bg #000000 solid_color
-xwayland force
+xwayland $xwayland
 default_border none
 focus_follows_mouse no
-exec sh -c 'echo "\$DISPLAY" > "$runtime/x-display"'
+exec sh -c 'echo "\$DISPLAY" > "$runtime/x-display"; touch "$runtime/started"'
 CONFIG
 chown "$user:" "$runtime/config"
 
@@ -105,7 +109,8 @@ for _ in $(seq 200); do
     kill -0 "$sway_pid" 2>/dev/null || break
     socket=$(cd "$runtime" && ls wayland-? 2>/dev/null | head -n1 || true)
     swaysock=$(ls "$runtime"/sway-ipc.*.sock 2>/dev/null | head -n1 || true)
-    if [ -n "$socket" ] && [ -n "$swaysock" ] && [ -s "$runtime/x-display" ]; then
+    if [ -n "$socket" ] && [ -n "$swaysock" ] && [ -e "$runtime/started" ] \
+        && { [ "$xwayland" = disable ] || [ -s "$runtime/x-display" ]; }; then
         break
     fi
     socket=
@@ -117,10 +122,12 @@ if [ -z "$socket" ]; then
     exit 1
 fi
 x_display=$(cat "$runtime/x-display")
+display=()
+[ -n "$x_display" ] && display=(DISPLAY="$x_display")
 
 mkdir "$runtime/work"
 chown "$user:" "$runtime/work"
 status=0
-as_user env WAYLAND_DISPLAY="$socket" DISPLAY="$x_display" SWAYSOCK="$swaysock" \
+as_user env WAYLAND_DISPLAY="$socket" "${display[@]}" SWAYSOCK="$swaysock" \
     DBUS_SESSION_BUS_ADDRESS="$dbus_address" RIG_DIR="$runtime/work" "$@" || status=$?
 exit "$status"

@@ -132,6 +132,18 @@ class Session:
         step(f'closing the window {when} ended the program with status 0')
         self.stop()
 
+    def terminate_and_expect_exit(self, when):
+        """SIGTERM, as a session's end or kill sends it."""
+        self.proc.send_signal(signal.SIGTERM)
+
+        def ended():
+            code = self.proc.poll()
+            return code is not None, 'still running' if code is None else code
+        code = wait_for(f'the program to end after SIGTERM {when}', ended, REACTION)
+        check(f'exit status after SIGTERM {when}', 0, code)
+        step(f'SIGTERM {when} ended the program with status 0')
+        self.stop()
+
     # Presses, as a person makes them
 
     def press_start_text(self, button=1):
@@ -358,11 +370,12 @@ def scenario_misses(s):
         s.screen.press(x + w // 2, y + h // 2, button)
     s.expect_labels('presses on the result text change nothing', True, True)
     s.expect_no_disc_for(QUIET, 'no disc after the results')
-    s.stop()
+    s.close_and_expect_exit('while the results show')
 
 
 def scenario_close(s):
-    """Closing the window ends the program with status 0 in every state."""
+    """Closing the window ends the program with status 0 in every state, and
+    so does SIGTERM while a message box is open."""
     s.launch()
     s.expect_start_screen('start screen', results=False)
     s.close_and_expect_exit('while idle')
@@ -378,6 +391,13 @@ def scenario_close(s):
     s.press_centre()
     s.expect_box(PREMATURE.format(1))
     s.close_and_expect_exit('while a message box is open')
+
+    s.launch()
+    s.press_start_text()
+    s.expect_labels('a test runs', False, False)
+    s.press_centre()
+    s.expect_box(PREMATURE.format(1))
+    s.terminate_and_expect_exit('while a message box is open')
 
 
 def scenario_buttons(s):

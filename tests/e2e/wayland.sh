@@ -44,7 +44,10 @@ chmod 0777 "$stage/out"
 chmod -R a+rX "$stage"/*.py "$stage"/*.sh "$stage"/zappomat "$stage"/packaging
 
 echo "Wayland desktop at scale $scale, QT_QPA_PLATFORM=$platform, scenario $scenario"
+# A native client needs no XWayland, nor the X display number it takes.
+options=(--scale "$scale")
+[ "$platform" = wayland ] && options+=(--no-xwayland)
 status=0
-bash "$here/../../scripts/wayland-session.sh" --scale "$scale" -- \
+bash "$here/../../scripts/wayland-session.sh" "${options[@]}" -- \
     bash "$stage/wayland.sh" --inside "$scenario" "$platform" "$scale" "$stage" || status=$?
 exit "$status"

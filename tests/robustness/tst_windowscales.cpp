@@ -1,4 +1,5 @@
-// The real window at the device pixel ratio that QT_SCALE_FACTOR sets: the
+// The real window at the device pixel ratio that QT_SCALE_FACTOR or the
+// output's scale (EXPECTED_RATIO, on a Wayland desktop) sets: the
 // disc, the bars and the labels keep their sizes in twips, and they are
 // drawn at device resolution, not scaled up from one pixel per twip-pixel.
 #include "windowtesting.h"
@@ -66,8 +67,11 @@ void WindowScalesTest::ratioIsTheScaleFactor()
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     ratio = form.devicePixelRatioF();
-    const double expected = qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
-                                ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble()
+    // The ratio Qt is asked for, or that of the output the window is on.
+    const char *const given = qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? "QT_SCALE_FACTOR"
+                                                                           : "EXPECTED_RATIO";
+    const double expected = qEnvironmentVariableIsSet(given)
+                                ? qEnvironmentVariable(given).toDouble()
                                 : 1.0;
     QCOMPARE(ratio, expected);
     QCOMPARE(Shot(form).size(), (QSizeF(792, 573) * ratio).toSize());

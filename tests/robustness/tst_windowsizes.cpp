@@ -94,9 +94,11 @@ void WindowSizesTest::minimiseAndRestore()
     form.Test.OnStimulusTimer();
     const QImage withDisc = Shot(form);
 
+    // A Wayland client asks to be minimised but is never told whether it is.
+    const bool toldState = QGuiApplication::platformName() != QLatin1String("wayland");
     form.showMinimized();
     QCoreApplication::processEvents();
-    QVERIFY(form.isMinimized());
+    QVERIFY(form.isMinimized() || !toldState);
     form.showNormal();
     QCoreApplication::processEvents();
     QVERIFY(!form.isMinimized());
