@@ -1,13 +1,11 @@
 #include "surfacewidget.h"
 
-#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
 
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 
 namespace zappomat {
