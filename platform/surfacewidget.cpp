@@ -1,6 +1,5 @@
 #include "surfacewidget.h"
 
-#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -8,7 +7,6 @@
 #include <QScreen>
 
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 
 namespace zappomat {
