@@ -123,25 +123,20 @@ class Session:
 
     def close_and_expect_exit(self, when):
         self.screen.send_close_request(self.window)
-
-        def ended():
-            code = self.proc.poll()
-            return code is not None, 'still running' if code is None else code
-        code = wait_for(f'the program to end after the close request {when}', ended, REACTION)
-        check(f'exit status after closing the window {when}', 0, code)
-        step(f'closing the window {when} ended the program with status 0')
-        self.stop()
+        self._expect_exit('closing the window', 'the close request', when)
 
     def terminate_and_expect_exit(self, when):
         """SIGTERM, as a session's end or kill sends it."""
         self.proc.send_signal(signal.SIGTERM)
+        self._expect_exit('SIGTERM', 'SIGTERM', when)
 
+    def _expect_exit(self, action, cause, when):
         def ended():
             code = self.proc.poll()
             return code is not None, 'still running' if code is None else code
-        code = wait_for(f'the program to end after SIGTERM {when}', ended, REACTION)
-        check(f'exit status after SIGTERM {when}', 0, code)
-        step(f'SIGTERM {when} ended the program with status 0')
+        code = wait_for(f'the program to end after {cause} {when}', ended, REACTION)
+        check(f'exit status after {action} {when}', 0, code)
+        step(f'{action} {when} ended the program with status 0')
         self.stop()
 
     # Presses, as a person makes them
