@@ -10,7 +10,7 @@ run_packages=(
     build-essential cmake pkgconf
     qt6-base-dev qt6-qpa-plugins
     libxcb1-dev libx11-dev libxext-dev libxtst-dev
-    libwayland-dev
+    libwayland-dev wayland-protocols
     fonts-liberation
 )
 
