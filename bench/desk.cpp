@@ -3,6 +3,7 @@
 #include "clock.h"
 #include "processes.h"
 #include "swaytree.h"
+#include "wlpressdelivery.h"
 #include "wlscreen.h"
 #include "xscreen.h"
 
@@ -120,7 +121,7 @@ public:
         return {pid, *painted - start};
     }
 
-    std::vector<double> PressDelivery() override { return {}; }
+    std::vector<double> PressDelivery() override { return WaylandPressDelivery(screen, 200); }
     std::vector<double> FrameReceipt() const override { return screen.Receipt(); }
 
 private:

@@ -94,6 +94,7 @@ std::string Ratio(const Summary &program, const Summary &bare)
 
 // Everything measured of one program on one display system.
 struct Measured {
+    std::string failure; // why the run stopped early; what it had measured stays
     Samples normal, loaded;
     std::vector<double> lateness;
     std::optional<Idle> idleStart, idleResults;
@@ -111,13 +112,19 @@ Rect AwaitWindow(Desk &desk, pid_t pid)
     }
 }
 
-Measured Measure(Desk &desk, const std::string &program, const Options &o)
+// The program under test; it ends with the measurement, also a failed one.
+struct Child {
+    pid_t pid;
+    ~Child() { Stop(pid); }
+};
+
+void Measure(Desk &desk, const std::string &program, const Options &o, Measured &m)
 {
-    Measured m;
     auto environment = desk.ProgramEnvironment();
     environment["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1";
     Progress("starting " + program);
-    const pid_t pid = Spawn(program, {}, environment, false);
+    const Child child{Spawn(program, {}, environment, false)};
+    const pid_t pid = child.pid;
     const Rect area = AwaitWindow(desk, pid);
     ResultReader reader;
     Robot robot(desk.Eyes(), reader, area, o.trace);
@@ -154,7 +161,10 @@ Measured Measure(Desk &desk, const std::string &program, const Options &o)
             robot.RunTest(false, PlanDelays(test, false), m.loaded);
         }
     }
-    Stop(pid);
+}
+
+void MeasureStartup(Desk &desk, const std::string &program, const Options &o, Measured &m)
+{
     if (o.startupRuns > 0) {
         Progress("start-up: " + std::to_string(o.startupRuns) + " runs each, alternating");
         std::vector<StartupRuns> startup;
@@ -162,7 +172,6 @@ Measured Measure(Desk &desk, const std::string &program, const Options &o)
         m.programUp = startup[0];
         m.bareUp = startup[1];
     }
-    return m;
 }
 
 // What lies outside the program, measured once per display system.
@@ -193,6 +202,9 @@ void PrintTable(const std::string &label, const std::vector<std::string> &desks,
 {
     std::printf("\n### %s\n\n", label.c_str());
     Table t(desks);
+    if (std::any_of(all.begin(), all.end(), [](const Measured &m) { return !m.failure.empty(); }))
+        t.Text("FAILED, with what was measured so far",
+               EachText(all, [](const Measured &m) { return m.failure; }), "");
     t.Row("recording error, \\|recorded − true\\| (ms)",
           Each(all, [](const Measured &m) { return Absolute(m.normal.recordingError); }),
           "median <= 0.5, max < 1");
@@ -228,7 +240,9 @@ void PrintTable(const std::string &label, const std::vector<std::string> &desks,
         delivery.push_back(Summarise(x.delivery));
         receipt.push_back(Summarise(x.receipt));
     }
-    t.Row("outside the program: XTest press to a plain Xlib client (ms)", delivery, "");
+    t.Row("outside the program: a press to a plain client (bare X: XTest to Xlib; sway: "
+          "virtual pointer to a Wayland window) (ms)",
+          delivery, "");
     t.Row("outside the program: a frame's presentation to the robot having it (ms)", receipt, "",
           3);
     t.Row("bench: how well a press's moment is known, send to the server's reply (ms)",
@@ -286,23 +300,49 @@ int Run(const Options &o)
     std::vector<Outside> outside;
     // measured[program][desk]
     std::vector<std::vector<Measured>> measured(o.programs.size());
+    bool failed = false;
+    // A display system or program that fails leaves the others to run.
+    auto attempt = [&](Measured &m, auto step) {
+        if (!m.failure.empty())
+            return;
+        try {
+            step();
+        } catch (const std::exception &e) {
+            m.failure = e.what();
+            failed = true;
+            Progress("error: " + m.failure);
+        }
+    };
     for (const DeskKind kind : o.desks) {
         names.push_back(DeskName(kind));
         Progress("opening " + names.back());
-        const auto desk = OpenDesk(kind, o.display);
+        for (auto &m : measured)
+            m.emplace_back();
         Outside x;
-        Progress("timing press delivery outside the program");
-        x.delivery = desk->PressDelivery();
-        for (std::size_t p = 0; p < o.programs.size(); ++p) {
+        std::unique_ptr<Desk> desk;
+        for (auto &m : measured)
+            attempt(m.back(), [&] {
+                if (!desk)
+                    desk = OpenDesk(kind, o.display);
+            });
+        for (std::size_t p = 0; p < o.programs.size() && desk; ++p) {
+            Measured &m = measured[p].back();
+            if (p == 0) {
+                Progress("timing press delivery outside the program");
+                Measured spare; // its failure is reported, and the run goes on
+                attempt(spare, [&] { x.delivery = desk->PressDelivery(); });
+            }
             Progress(names.back() + ": " + o.programs[p].label);
-            measured[p].push_back(Measure(*desk, o.programs[p].path, o));
+            attempt(m, [&] { Measure(*desk, o.programs[p].path, o, m); });
+            attempt(m, [&] { MeasureStartup(*desk, o.programs[p].path, o, m); });
         }
-        x.receipt = desk->FrameReceipt();
+        if (desk)
+            x.receipt = desk->FrameReceipt();
         outside.push_back(std::move(x));
     }
     for (std::size_t p = 0; p < o.programs.size(); ++p)
         PrintTable(o.programs[p].label, names, measured[p], outside);
-    return 0;
+    return failed ? 1 : 0;
 }
 
 } // namespace

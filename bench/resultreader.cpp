@@ -75,30 +75,59 @@ QString Name(QDBusConnection &bus, const QString &service, const QString &path)
 
 ResultReader::ResultReader() : bus(AccessibilityBus()) {}
 
-std::optional<QString> ResultReader::Search(const QString &service, const QString &path, int depth)
+template <typename Match>
+std::optional<std::pair<QString, QString>>
+ResultReader::Search(const QString &service, const QString &path, int depth, Match &match)
 {
-    const QString name = Name(bus, service, path);
-    if (name.contains(ResultMark))
-        return name;
+    if (match(Name(bus, service, path)))
+        return std::make_pair(service, path);
     if (depth == 0)
         return std::nullopt;
     for (const auto &[childService, childPath] : Children(bus, service, path))
-        if (auto found = Search(childService, childPath, depth - 1))
+        if (auto found = Search(childService, childPath, depth - 1, match))
             return found;
     return std::nullopt;
 }
 
-std::optional<QString> ResultReader::FindResultText()
+template <typename Match>
+std::optional<std::pair<QString, QString>> ResultReader::FindInProgram(Match match)
 {
     const QString registry = QStringLiteral("org.a11y.atspi.Registry");
     for (const auto &[service, path] :
          Children(bus, registry, QStringLiteral("/org/a11y/atspi/accessible/root"))) {
         if (Name(bus, service, path) != QStringLiteral("zappomat"))
             continue;
-        if (auto found = Search(service, path, 4))
+        if (auto found = Search(service, path, 5, match))
             return found;
     }
     return std::nullopt;
+}
+
+std::optional<QString> ResultReader::FindResultText()
+{
+    const auto found = FindInProgram([](const QString &name) { return name.contains(ResultMark); });
+    if (!found)
+        return std::nullopt;
+    return Name(bus, found->first, found->second);
+}
+
+bool ResultReader::PressButton(const QString &name, double timeoutMs)
+{
+    const double deadline = Now() + timeoutMs;
+    do {
+        if (const auto found = FindInProgram(
+                [&](const QString &n) { return QString(n).remove(QLatin1Char('&')) == name; })) {
+            auto call = QDBusMessage::createMethodCall(found->first, found->second,
+                                                       QStringLiteral("org.a11y.atspi.Action"),
+                                                       QStringLiteral("DoAction"));
+            call << 0;
+            // The program answers from inside the message's own event loop; no need to wait.
+            bus.call(call, QDBus::NoBlock);
+            return true;
+        }
+        Nap(50000);
+    } while (Now() < deadline);
+    return false;
 }
 
 std::optional<QString> ResultReader::WaitForResultText(const QString &previous, double timeoutMs)

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace bench {
@@ -19,9 +20,18 @@ public:
     // differs from `previous`; nothing if it does not within `timeoutMs`.
     std::optional<QString> WaitForResultText(const QString &previous, double timeoutMs);
 
+    // Presses the program's button named `name` as a screen reader does,
+    // through its action; false if there is none within `timeoutMs`.
+    bool PressButton(const QString &name, double timeoutMs);
+
 private:
     std::optional<QString> FindResultText();
-    std::optional<QString> Search(const QString &service, const QString &path, int depth);
+    // The first object under the program's root whose name satisfies `match`, as
+    // its service and path.
+    template <typename Match> std::optional<std::pair<QString, QString>> FindInProgram(Match match);
+    template <typename Match>
+    std::optional<std::pair<QString, QString>> Search(const QString &service, const QString &path,
+                                                      int depth, Match &match);
 
     QDBusConnection bus;
 };

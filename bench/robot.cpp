@@ -30,6 +30,10 @@ bool IsBackground(std::uint32_t p)
 {
     return p == Black;
 }
+bool IsShown(std::uint32_t p)
+{
+    return p != Black;
+}
 
 std::string Hex(std::uint32_t p)
 {
@@ -101,9 +105,11 @@ bool Robot::WaitFor(bool (*wanted)(std::uint32_t), double deadline, Look &seen, 
 Look Robot::AwaitDisc(const Closing &closed, int period, Samples &out, double &spread)
 {
     Look on{};
-    if (!WaitFor(IsDisc, closed.time + period + 2000, on, out, &spread))
+    if (!WaitFor(IsShown, closed.time + period + 2000, on, out, &spread))
         throw std::runtime_error("no disc within 2 s of its time; the centre shows "
                                  + Hex(on.pixel));
+    if (!IsDisc(on.pixel))
+        return on; // a message
     const double foreperiod = on.time - closed.time - period;
     const double uncertainty = (closed.spread + spread) / 2;
     if (trace)
@@ -144,6 +150,28 @@ Robot::Closing Robot::Answer(const Look &on, double appearance, double delay,
     return {pressed, press, true};
 }
 
+Robot::Closing Robot::AnswerMessage(std::vector<Trial> &trials, Samples &out)
+{
+    if (trials.empty() || trials.back().missed)
+        throw std::runtime_error("the program shows a message no press called for");
+    if (!reader.PressButton(QStringLiteral("OK"), 5000))
+        throw std::runtime_error("the program's message has no OK button on the accessibility bus");
+    Trial &t = trials.back();
+    t.late = true;
+    t.missed = true;
+    t.sentMs = t.trueMs;
+    t.trueMs = zappomat::MissValue;
+    out.clearAfterPress.pop_back(); // that was the program's own end of the window
+    if (trace)
+        std::fprintf(stderr, "[trace] %.3f the press at %.3f came after the program's window\n",
+                     Now(), t.sentMs);
+    Look off{};
+    if (!WaitFor(IsBackground, Now() + 5000, off, out))
+        throw std::runtime_error("the program's message stayed");
+    // The program's next period starts as the message closes, which the bench does not see.
+    return {off.time, 1e9, false};
+}
+
 Robot::Closing Robot::LetPass(const Look &on, Samples &out)
 {
     Look off{};
@@ -166,6 +194,12 @@ void Robot::RunTest(bool discrimination, const std::vector<double> &planned, Sam
     while (static_cast<int>(trials.size()) < zappomat::TrialCount) {
         double appearance = 0;
         const Look on = AwaitDisc(closed, period, out, appearance);
+        if (!IsDisc(on.pixel)) {
+            closed = AnswerMessage(trials, out);
+            // After the message the program draws the next period afresh.
+            period = zappomat::StimulusDelay(random.NextRandom());
+            continue;
+        }
         const bool yellow = discrimination && random.NextRandom() < zappomat::ColourThreshold;
         if (discrimination && (on.pixel == Yellow) != yellow)
             throw std::runtime_error("the disc's colour is not the predicted one; is the "
@@ -204,6 +238,14 @@ void Robot::Compare(const std::vector<Trial> &trials, Samples &out)
     for (std::size_t i = 0; i < own.size(); ++i) {
         const Trial &t = own[i];
         const int r = values[i];
+        if (t.late) {
+            out.checks.push_back("press planned at " + Fixed(t.planned, 2) + " ms: sent at "
+                                 + Fixed(t.sentMs, 2)
+                                 + " after the first frame with the disc, but it reached the "
+                                   "program after its 500 ms had run out: recorded "
+                                 + std::to_string(r) + " and a premature-press message");
+            continue;
+        }
         if (t.missed) {
             if (t.planned > 500)
                 out.checks.push_back("press planned at " + Fixed(t.planned, 2)

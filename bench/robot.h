@@ -44,6 +44,10 @@ private:
         bool missed;
         double planned;
         double uncertainty; // ms either way, from the bench's look and press
+        // Sent in time, after the visible onset, but it reached the program
+        // after its window closed: the program took it for a premature one.
+        bool late = false;
+        double sentMs = 0;
     };
 
     // How a trial ended: when, how well the bench knows it (ms), and whether a press did it.
@@ -60,6 +64,9 @@ private:
     Closing Answer(const Look &on, double appearance, double delay, std::vector<Trial> &trials,
                    Samples &out);
     Closing LetPass(const Look &on, Samples &out);
+    // The program shows a message: the last press came too late for it.
+    // Closes the message as a screen reader would.
+    Closing AnswerMessage(std::vector<Trial> &trials, Samples &out);
     // Looks at the disc's centre until `wanted` holds or the deadline has
     // passed. The change happened when the display presented it, if it
     // says so, else halfway between the last two looks; `spread` is then

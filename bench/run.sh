@@ -6,9 +6,11 @@
 # column group per display system: bare X (an Xvfb of its own), XWayland,
 # native Wayland with the output repainting and with it idle.
 #
-# Options go to the bench (--help lists them). --smoke runs one simple test
-# per display system of today's program only. --desk or --program replace
-# the default display systems or programs.
+# Options go to the bench (--help lists them) and override the run's
+# length set here: 2 simple tests, 1 discrimination test, 5 start-ups and
+# 5 s idle counts per program and display system. --smoke runs one simple
+# test per display system of today's program only. --desk or --program
+# replace the default display systems or programs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 before_commit=a798b2d
@@ -43,4 +45,5 @@ if [ ${#programs[@]} -eq 0 ]; then
 else
     programs=()
 fi
-exec bash bench/rig.sh build/default "${desks[@]}" "${programs[@]}" "$@"
+length=(--simple 2 --discrimination 1 --load 0 --startup-runs 5 --idle-seconds 5)
+exec bash bench/rig.sh build/default "${length[@]}" "${desks[@]}" "${programs[@]}" "$@"
