@@ -107,10 +107,10 @@ public:
 
     // The first frame the compositor presented with anything but the black
     // background on the output: sway gives the only window all of it. The
-    // bottom strip, where the pointer rests, is left out.
+    // top strip, where the pointer rests, is left out.
     std::pair<pid_t, double> StartTimed(const std::string &path) override
     {
-        screen.Watch({layout.x, layout.y, layout.width, layout.height - 48});
+        screen.Watch({layout.x, layout.y + 48, layout.width, layout.height - 48});
         const double start = Now();
         const pid_t pid = Spawn(path, {}, ProgramEnvironment(), true);
         const auto painted = screen.FirstPainted(start, start + StartDeadlineMs);

@@ -307,9 +307,11 @@ WaylandScreen::~WaylandScreen()
 
 void WaylandScreen::Aim(const Rect &window)
 {
-    // The pointer rests in the window's bottom right corner, far from the disc.
+    // The pointer rests in the window's top right corner, far from the disc:
+    // there a press starts a test from the results screen as well (the
+    // bottom holds the result text, which takes no presses).
     w->restX = window.x + window.width - 16;
-    w->restY = window.y + window.height - 16;
+    w->restY = window.y + 16;
     w->Move(w->restX, w->restY);
     // The first capture copies the frame on screen; the later ones wait for changes.
     w->frames.clear();
@@ -321,6 +323,14 @@ void WaylandScreen::Aim(const Rect &window)
         w->Pump(deadline);
     }
     w->current = w->frames.back();
+    w->frames.clear();
+}
+
+void WaylandScreen::Refresh()
+{
+    w->Pump(Now());
+    if (!w->frames.empty())
+        w->current = w->frames.back();
     w->frames.clear();
 }
 
