@@ -106,11 +106,11 @@ public:
     std::optional<Rect> WindowOf(pid_t pid) override { return SwayWindowOf(pid); }
 
     // The first frame the compositor presented with anything but the black
-    // background on the output: sway gives the only window all of it. The
-    // bottom strip, where the pointer rests, is left out.
+    // background on the output, the pointer's image left out: sway gives
+    // the only window all of it.
     std::pair<pid_t, double> StartTimed(const std::string &path) override
     {
-        screen.Watch({layout.x, layout.y, layout.width, layout.height - 48});
+        screen.Watch(layout);
         const double start = Now();
         const pid_t pid = Spawn(path, {}, ProgramEnvironment(), true);
         const auto painted = screen.FirstPainted(start, start + StartDeadlineMs);

@@ -188,7 +188,13 @@ void Robot::RunTest(bool discrimination, const std::vector<double> &planned, Sam
 {
     std::vector<Trial> trials;
     Closing closed{0, 0, true};
+    // The results screen may show anything at the centre, also red: the
+    // test starts once the start press has cleared it.
+    screen.Refresh();
     closed.time = screen.Click(discrimination ? RightButton : LeftButton, &closed.spread);
+    Look cleared{};
+    if (!WaitFor(IsBackground, closed.time + 2000, cleared, out))
+        throw std::runtime_error("the start press left the centre at " + Hex(cleared.pixel));
     int period = zappomat::StimulusDelay(random.NextRandom());
 
     while (static_cast<int>(trials.size()) < zappomat::TrialCount) {

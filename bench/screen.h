@@ -26,6 +26,9 @@ public:
     // From now on the robot looks at the centre of `window` and presses
     // where a press reaches the window.
     virtual void Aim(const Rect &window) = 0;
+    // Forgets what the robot saw but has not looked at yet: Current() then
+    // shows the screen as it is now.
+    virtual void Refresh() = 0;
     // What the disc's centre shows now, as far as the robot knows.
     virtual Look Current() = 0;
     // The next look; nothing if none comes before `deadline`.

@@ -124,6 +124,8 @@ struct Receiver {
 
     void Paint()
     {
+        if (buffer)
+            wl_buffer_destroy(buffer);
         const int w = width > 0 ? width : 64, h = height > 0 ? height : 64;
         const auto size = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
         const int fd = memfd_create("bench-receiver", MFD_CLOEXEC);
@@ -165,8 +167,15 @@ std::vector<double> WaylandPressDelivery(WaylandScreen &screen, int presses)
     wl_surface_commit(r.surface);
     while (!r.configured && wl_display_dispatch(r.display) >= 0) {
     }
-    r.Paint();
-    wl_display_roundtrip(r.display);
+    // The first configure may leave the size to the window; sway's tile size
+    // follows, and the window must cover the place where the pointer rests.
+    for (int i = 0; i < 3; ++i) {
+        r.Paint();
+        const int painted = r.width * 10000 + r.height;
+        wl_display_roundtrip(r.display);
+        if (r.width * 10000 + r.height == painted)
+            break;
+    }
 
     std::optional<Rect> window;
     for (const double deadline = Now() + 5000; !(window = SwayWindowOf(getpid()));) {

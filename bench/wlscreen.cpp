@@ -24,6 +24,7 @@ namespace {
 
 constexpr double NudgeEveryMs = 4;
 constexpr int NudgePixels = 3;
+constexpr int CursorReach = 32; // pixels a pointer image may cover from its hot spot
 constexpr std::uint32_t ButtonLeft = 0x110, ButtonRight = 0x111; // Linux input codes
 constexpr std::uint32_t FormatArgb = 0, FormatXrgb = 1;          // wl_shm's two sure formats
 constexpr std::uint32_t FormatXbgr = 0x34324258, FormatAbgr = 0x34324241;
@@ -87,12 +88,17 @@ struct ShmBuffer {
         return red << 16 | green << 8 | blue;
     }
 
-    bool AnyNonBlack() const
+    // Leaves out the square [skipX, skipX + skip) × [skipY, skipY + skip).
+    bool AnyNonBlack(int skipX, int skipY, int skip) const
     {
         for (std::uint32_t y = 0; y < height; ++y)
-            for (std::uint32_t x = 0; x < width; ++x)
+            for (std::uint32_t x = 0; x < width; ++x) {
+                const int dx = static_cast<int>(x) - skipX, dy = static_cast<int>(y) - skipY;
+                if (dx >= 0 && dx < skip && dy >= 0 && dy < skip)
+                    continue;
                 if (Pixel(x, y))
                     return true;
+            }
         return false;
     }
 };
@@ -251,8 +257,12 @@ struct WaylandScreen::Wayland {
                           + std::to_string(received) + " ms)";
         self->receipt.push_back(received - presented);
         const ShmBuffer &b = self->buffer;
-        const std::uint32_t pixel = self->wholeRegion ? (b.AnyNonBlack() ? 1u : 0u)
-                                                      : b.Pixel(b.width / 2, b.height / 2);
+        // The pointer, drawn into the frame, is no painting of the window's.
+        const int skipX = self->restX - self->region.x - CursorReach,
+                  skipY = self->restY - self->region.y - CursorReach;
+        const std::uint32_t pixel = self->wholeRegion
+                                        ? (b.AnyNonBlack(skipX, skipY, 3 * CursorReach) ? 1u : 0u)
+                                        : b.Pixel(b.width / 2, b.height / 2);
         self->frames.push_back({presented, pixel, true});
         self->Capture(self->region, true, self->wholeRegion);
     }
@@ -307,9 +317,11 @@ WaylandScreen::~WaylandScreen()
 
 void WaylandScreen::Aim(const Rect &window)
 {
-    // The pointer rests in the window's bottom right corner, far from the disc.
+    // The pointer rests in the window's top right corner, far from the disc:
+    // there a press starts a test from the results screen as well (the
+    // bottom holds the result text, which takes no presses).
     w->restX = window.x + window.width - 16;
-    w->restY = window.y + window.height - 16;
+    w->restY = window.y + 16;
     w->Move(w->restX, w->restY);
     // The first capture copies the frame on screen; the later ones wait for changes.
     w->frames.clear();
@@ -321,6 +333,14 @@ void WaylandScreen::Aim(const Rect &window)
         w->Pump(deadline);
     }
     w->current = w->frames.back();
+    w->frames.clear();
+}
+
+void WaylandScreen::Refresh()
+{
+    w->Pump(Now());
+    if (!w->frames.empty())
+        w->current = w->frames.back();
     w->frames.clear();
 }
 

@@ -16,7 +16,7 @@ class WaylandScreen : public Screen {
 public:
     // `layout`: the compositor's whole output layout, for absolute pointer
     // motion. `repaint`: during a run, nudge the pointer a few pixels every
-    // few ms in a corner of the window, so that the output repaints at its
+    // few ms in the window's top right corner, so that the output repaints at its
     // frame clock, as a desktop does while the mouse moves; otherwise the
     // output stays idle between the program's own changes.
     WaylandScreen(const Rect &layout, bool repaint);
@@ -25,6 +25,7 @@ public:
     WaylandScreen &operator=(const WaylandScreen &) = delete;
 
     void Aim(const Rect &window) override;
+    void Refresh() override;
     Look Current() override;
     std::optional<Look> Next(double deadline) override;
     void Wait(double until) override;

@@ -62,6 +62,7 @@ public:
 
     // Looks at the disc's centre every 0.1 ms or so; the pointer rests there.
     void Aim(const Rect &window) override;
+    void Refresh() override {}
     Look Current() override;
     std::optional<Look> Next(double deadline) override;
     void Wait(double until) override;
