@@ -188,6 +188,10 @@ void Robot::RunTest(bool discrimination, const std::vector<double> &planned, Sam
 {
     std::vector<Trial> trials;
     Closing closed{0, 0, true};
+    // A press within the double-click interval (400 ms in Qt) of the last
+    // one is the second of a double click, which the program ignores: the
+    // start press of the next test waits that out.
+    WaitUntil(lastPress + DoubleClickPause);
     // The results screen may show anything at the centre, also red: the
     // test starts once the start press has cleared it.
     screen.Refresh();
@@ -216,6 +220,7 @@ void Robot::RunTest(bool discrimination, const std::vector<double> &planned, Sam
             closed = LetPass(on, out);
         period = zappomat::StimulusDelay(random.NextRandom());
     }
+    lastPress = Now();
     Compare(trials, out);
 }
 

@@ -80,6 +80,10 @@ private:
     // Mirrors the program's draws, to know each period it schedules.
     zappomat::RandomSequence random;
     QString previousText;
+    // When the last test's last press was made, and how long the next
+    // start press waits after it (ms).
+    double lastPress = 0;
+    static constexpr double DoubleClickPause = 600;
     bool trace;
 };
 
