@@ -21,6 +21,8 @@ public:
     // reports one; otherwise the caller's own reading right after the
     // return marks it.
     virtual std::optional<std::uint32_t> WaitUntilShown() = 0;
+    // Whether a press's input event time is to stand for its reading.
+    virtual bool PressesCarryTheirTime() const { return true; }
 };
 
 // The way of the platform the program runs on, chosen here and nowhere else.

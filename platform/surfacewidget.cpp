@@ -215,8 +215,9 @@ void SurfaceWidget::resizeEvent(QResizeEvent *)
 void SurfaceWidget::mousePressEvent(QMouseEvent *event)
 {
     // The press's reading is the moment the input system stamped on it,
-    // however long it then waited in the queues.
-    ticks.Stamp(static_cast<std::uint32_t>(event->timestamp()));
+    // however long it then waited in the queues, where that measured better.
+    if (display->PressesCarryTheirTime())
+        ticks.Stamp(static_cast<std::uint32_t>(event->timestamp()));
     if (OnPress)
         OnPress(ButtonCode(event->button()));
     ticks.Unstamp();

@@ -13,7 +13,7 @@ run_packages=(
     build-essential cmake pkgconf
     qt6-base-dev qt6-qpa-plugins qt6-wayland libqt6svg6 hicolor-icon-theme
     libxcb1-dev libx11-dev libxext-dev libxtst-dev
-    libxcb-sync-dev libwayland-dev wayland-protocols qt6-base-private-dev
+    libwayland-dev wayland-protocols qt6-base-private-dev
     fonts-liberation
 )
 
