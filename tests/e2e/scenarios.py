@@ -380,19 +380,20 @@ def scenario_close(s):
     s.wait_disc('a test runs and shows a disc')
     s.close_and_expect_exit('while a test runs')
 
-    s.launch()
-    s.press_start_text()
-    s.expect_labels('a test runs', False, False)
-    s.press_centre()
-    s.expect_box(PREMATURE.format(1))
+    open_premature_message(s)
     s.close_and_expect_exit('while a message box is open')
 
+    open_premature_message(s)
+    s.terminate_and_expect_exit('while a message box is open')
+
+
+def open_premature_message(s):
+    """Starts the program and a test, and opens the first premature message."""
     s.launch()
     s.press_start_text()
     s.expect_labels('a test runs', False, False)
     s.press_centre()
     s.expect_box(PREMATURE.format(1))
-    s.terminate_and_expect_exit('while a message box is open')
 
 
 def scenario_buttons(s):
