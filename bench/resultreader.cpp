@@ -111,12 +111,22 @@ std::optional<QString> ResultReader::FindResultText()
     return Name(bus, found->first, found->second);
 }
 
+std::optional<std::pair<QString, QString>> ResultReader::FindButton(const QString &name)
+{
+    return FindInProgram(
+        [&](const QString &n) { return QString(n).remove(QLatin1Char('&')) == name; });
+}
+
+bool ResultReader::ShowsButton(const QString &name)
+{
+    return FindButton(name).has_value();
+}
+
 bool ResultReader::PressButton(const QString &name, double timeoutMs)
 {
     const double deadline = Now() + timeoutMs;
     do {
-        if (const auto found = FindInProgram(
-                [&](const QString &n) { return QString(n).remove(QLatin1Char('&')) == name; })) {
+        if (const auto found = FindButton(name)) {
             auto call = QDBusMessage::createMethodCall(found->first, found->second,
                                                        QStringLiteral("org.a11y.atspi.Action"),
                                                        QStringLiteral("DoAction"));

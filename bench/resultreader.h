@@ -24,8 +24,12 @@ public:
     // through its action; false if there is none within `timeoutMs`.
     bool PressButton(const QString &name, double timeoutMs);
 
+    // Whether the program shows a button named `name` now.
+    bool ShowsButton(const QString &name);
+
 private:
     std::optional<QString> FindResultText();
+    std::optional<std::pair<QString, QString>> FindButton(const QString &name);
     // The first object under the program's root whose name satisfies `match`, as
     // its service and path.
     template <typename Match> std::optional<std::pair<QString, QString>> FindInProgram(Match match);

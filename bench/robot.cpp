@@ -105,9 +105,14 @@ bool Robot::WaitFor(bool (*wanted)(std::uint32_t), double deadline, Look &seen, 
 Look Robot::AwaitDisc(const Closing &closed, int period, Samples &out, double &spread)
 {
     Look on{};
-    if (!WaitFor(IsShown, closed.time + period + 2000, on, out, &spread))
+    if (!WaitFor(IsShown, closed.time + period + 2000, on, out, &spread)) {
+        // Without a window manager Qt puts a message box above the centre,
+        // not over it; the accessibility bus shows it all the same.
+        if (closed.byPress && reader.ShowsButton(QStringLiteral("OK")))
+            return on;
         throw std::runtime_error("no disc within 2 s of its time; the centre shows "
                                  + Hex(on.pixel));
+    }
     if (!IsDisc(on.pixel))
         return on; // a message
     const double foreperiod = on.time - closed.time - period;

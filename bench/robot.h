@@ -57,8 +57,8 @@ private:
         bool byPress;
     };
 
-    // Waits for the next disc and counts its foreperiod; `spread` is how
-    // well the bench saw it come.
+    // Waits for the next disc, or a message, and counts the disc's
+    // foreperiod; `spread` is how well the bench saw it come.
     Look AwaitDisc(const Closing &closed, int period, Samples &out, double &spread);
     // Presses `delay` ms after the disc came, unless it goes first.
     Closing Answer(const Look &on, double appearance, double delay, std::vector<Trial> &trials,
