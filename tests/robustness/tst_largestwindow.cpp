@@ -30,6 +30,7 @@ void LargestWindowTest::largestWindow()
     VERIFY_LAID_OUT(form);
 
     form.Test.StartTest(1);
+    HoldTimers(form);
     form.Test.OnStimulusTimer();
     const QPoint centre(Largest / 2, Largest / 2);
     QCOMPARE(At(Shot(form, QRect(centre, QSize(1, 1))), 0, 0), Red);

@@ -91,6 +91,7 @@ void WindowSizesTest::minimiseAndRestore()
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     Click(form, Qt::LeftButton, QPoint(100, 100)); // on the start label
     QCOMPARE(form.Test.State.TrialIndex, 0);
+    HoldTimers(form);
     form.Test.OnStimulusTimer();
     const QImage withDisc = Shot(form);
 
@@ -126,6 +127,7 @@ void WindowSizesTest::resizesDuringTest()
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     form.Test.StartTest(1);
+    HoldTimers(form);
     form.Test.OnStimulusTimer();
     const QImage first = Shot(form);
     const QRect disc = ColourBox(first, Red);

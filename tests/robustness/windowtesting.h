@@ -47,6 +47,15 @@ inline Rgb At(const QImage &image, int x, int y)
     return image.pixel(x, y) & 0xFFFFFF;
 }
 
+// For a test that ends trials itself: the real timers stand still, so that
+// a slow run (a sanitizer on a busy machine) cannot outlast the 500 ms
+// response window, or a period, between two of its steps.
+inline void HoldTimers(Form1 &form)
+{
+    form.Timer1.SetActive(false);
+    form.Timer2.SetActive(false);
+}
+
 // The smallest rectangle holding every pixel of that colour; empty if none.
 inline QRect ColourBox(const QImage &image, Rgb colour)
 {
