@@ -107,7 +107,8 @@ Look Robot::AwaitDisc(const Closing &closed, int period, Samples &out, double &s
     Look on{};
     if (!WaitFor(IsShown, closed.time + period + 2000, on, out, &spread)) {
         // Without a window manager Qt puts a message box above the centre,
-        // not over it; the accessibility bus shows it all the same.
+        // not over it; the accessibility bus shows it all the same. It is
+        // asked only now, as asking it between looks would slow them.
         if (closed.byPress && reader.ShowsButton(QStringLiteral("OK")))
             return on;
         throw std::runtime_error("no disc within 2 s of its time; the centre shows "

@@ -154,9 +154,9 @@ void WaylandPresentation::OnDiscarded(void *data, Feedback *)
 // The callback's time is the compositor's milliseconds for the frame it
 // made. wlroots takes it from CLOCK_MONOTONIC; the protocol leaves the base
 // open, so the tick counter takes it only where it can be a reading of its
-// own clock. Measured under
-// sway, whose frames show at the output's commit: the callback reaches us
-// 0.7 ms after that moment, its time lies 0.5 ms after it on average.
+// own clock. Measured under sway, whose frames show at the output's
+// commit: the callback reaches us 0.7 ms after that moment, its time lies
+// 0.5 ms after it on average.
 void WaylandPresentation::OnFrameDone(void *data, wl_callback *, std::uint32_t milliseconds)
 {
     auto *self = static_cast<WaylandPresentation *>(data);
