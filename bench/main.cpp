@@ -9,7 +9,6 @@
 #include "robot.h"
 #include "startup.h"
 #include "summary.h"
-#include "xscreen.h"
 
 #include <QCoreApplication>
 
@@ -313,8 +312,8 @@ int Run(const Options &o)
             Progress("error: " + m.failure);
         }
     };
-    for (const DeskKind kind : o.desks) {
-        names.push_back(DeskName(kind));
+    for (const DeskChoice *choice : o.desks) {
+        names.push_back(choice->name);
         Progress("opening " + names.back());
         for (auto &m : measured)
             m.emplace_back();
@@ -323,7 +322,7 @@ int Run(const Options &o)
         for (auto &m : measured)
             attempt(m.back(), [&] {
                 if (!desk)
-                    desk = OpenDesk(kind, o.display);
+                    desk = choice->open(DeskSetting{o.display});
             });
         for (std::size_t p = 0; p < o.programs.size() && desk; ++p) {
             Measured &m = measured[p].back();
@@ -355,7 +354,6 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     // Wake from short sleeps on time: the bench looks at the screen every 0.1 to 0.2 ms.
     prctl(PR_SET_TIMERSLACK, 1UL);
-    bench::UseXFromThreads();
     try {
         return bench::Run(bench::ParseOptions(argc, argv));
     } catch (const std::exception &e) {

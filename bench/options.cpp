@@ -16,10 +16,10 @@ namespace {
         "Runs the program with a robot subject on each display system asked for and\n"
         "prints a timing table per program, a column group per display system.\n"
         "Run it inside a D-Bus session (dbus-run-session --) so results can be read\n"
-        "through the accessibility interface; the desks under sway need the session\n"
-        "of scripts/wayland-session.sh (bench/rig.sh runs the bench there).\n"
-        "  --desk NAME         bare-x (own Xvfb), xwayland, wayland (output repainting),\n"
-        "                      wayland-idle; repeat for more columns (default bare-x)\n"
+        "through the accessibility interface; a desk that names a session needs that\n"
+        "compositor of scripts/wayland-session.sh (bench/rig.sh runs the bench there).\n"
+        "  --desk NAME         a display system, listed below; repeat for more columns\n"
+        "                      (default bare-x)\n"
         "  --simple N          simple tests (default 3)\n"
         "  --discrimination N  discrimination tests (default 3)\n"
         "  --load N            simple tests with all cores but one busy (default 1)\n"
@@ -31,8 +31,12 @@ namespace {
         "  --program PATH      program to test (default: the one built with this);\n"
         "                      repeat to test several in one run\n"
         "  --label NAME        names the last --program's table (default: program)\n"
-        "  --bare-window PATH  bare Qt window to compare with (default: built with this)\n",
+        "  --bare-window PATH  bare Qt window to compare with (default: built with this)\n"
+        "Display systems (--desk):\n",
         self);
+    for (const DeskChoice &d : Desks())
+        std::fprintf(status ? stderr : stdout, "    %-16s %s%s%s\n", d.name.c_str(),
+                     d.about.c_str(), d.session.empty() ? "" : "; session ", d.session.c_str());
     std::exit(status);
 }
 
@@ -56,10 +60,10 @@ bool WhatAndWhere(const char *a, Value value, Options &o, const char *self)
             Usage(self, 2);
         o.programs.back().label = value();
     } else if (!std::strcmp(a, "--desk")) {
-        const auto desk = ParseDesk(value());
+        const DeskChoice *desk = FindDesk(value());
         if (!desk)
             Usage(self, 2);
-        o.desks.push_back(*desk);
+        o.desks.push_back(desk);
     } else if (!std::strcmp(a, "--bare-window"))
         o.bareWindow = value();
     else if (!std::strcmp(a, "--display"))
@@ -106,7 +110,7 @@ Options ParseOptions(int argc, char **argv)
     if (o.programs.empty())
         o.programs.push_back({ZAPPOMAT_PROGRAM, "program"});
     if (o.desks.empty())
-        o.desks.push_back(DeskKind::BareX);
+        o.desks.push_back(FindDesk("bare-x"));
     if (o.simpleTests < 0 || o.discriminationTests < 0 || o.loadTests < 0 || o.startupRuns < 0
         || !(o.idleSeconds >= 0))
         Usage(argv[0], 2);

@@ -13,10 +13,10 @@ struct Program {
 };
 
 struct Options {
-    std::vector<Program> programs; // each runs on every desk, in this order
-    std::string bareWindow;        // the bare Qt window to compare start-up with
-    std::vector<DeskKind> desks;   // a column of the table each
-    std::string display = ":20";   // for the bench's own Xvfb
+    std::vector<Program> programs;         // each runs on every desk, in this order
+    std::string bareWindow;                // the bare Qt window to compare start-up with
+    std::vector<const DeskChoice *> desks; // a column of the table each
+    std::string display = ":20";           // for the bench's own Xvfb
     int simpleTests = 3;
     int discriminationTests = 3;
     int loadTests = 1;    // simple tests under CPU load

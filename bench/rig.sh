@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
-# Runs the built bench inside the headless Wayland desktop of
-# scripts/wayland-session.sh. The bench, the bare window and each program
-# (--program PATH) are copied first to a folder the desktop's unprivileged
-# user may read; the other arguments go to the bench as they are.
+# Runs the built bench inside a headless Wayland desktop of
+# scripts/wayland-session.sh, under sway or the compositor --compositor
+# names. The bench, the bare window and each program (--program PATH) are
+# copied first to a folder the desktop's unprivileged user may read; the
+# other arguments go to the bench as they are.
 #
-# Usage: rig.sh BUILD_DIR [BENCH ARG...]
+# Usage: rig.sh BUILD_DIR [--compositor NAME] [BENCH ARG...]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$1
 shift
+session=()
+if [ "${1:-}" = --compositor ]; then
+    session=(--compositor "$2")
+    shift 2
+fi
 
 stage=$(mktemp -d /tmp/zappomat-bench.XXXXXX)
 trap 'rm -rf "$stage"' EXIT
@@ -29,4 +35,4 @@ while [ $# -gt 0 ]; do
 done
 [ "$n" -gt 0 ] || { cp "$build/app/zappomat" "$stage/program-0"; args+=(--program "$stage/program-0"); }
 chmod -R a+rX "$stage"
-bash "$here/../scripts/wayland-session.sh" -- "$stage/zappomat-bench" "${args[@]}"
+bash "$here/../scripts/wayland-session.sh" "${session[@]}" -- "$stage/zappomat-bench" "${args[@]}"

@@ -1,14 +1,14 @@
 """The one place that chooses the display the scenarios use: the Wayland
-compositor that scripts/wayland-session.sh starts (it sets SWAYSOCK), for
-native Wayland and XWayland clients alike, or else the X server in
-DISPLAY."""
+compositor that scripts/wayland-session.sh started (it names it in
+RIG_COMPOSITOR), for native Wayland and XWayland clients alike, or else the
+X server in DISPLAY. Each compositor's module (NAMEscreen.py) offers the
+Screen of xscreen.py."""
 
+import importlib
 import os
 
 
 def open_screen():
-    if os.environ.get('SWAYSOCK'):
-        from wlscreen import Screen
-    else:
-        from xscreen import Screen
-    return Screen()
+    compositor = os.environ.get('RIG_COMPOSITOR')
+    module = importlib.import_module(f'{compositor}screen' if compositor else 'xscreen')
+    return module.Screen()

@@ -1,7 +1,7 @@
 """End-to-end scenarios: the built program on a real display, used as a
 person uses it (mouse presses, a window manager's close request) and
 checked by what the screen and a screen reader show. The display is an X
-server (xscreen.py) or a Wayland compositor (wlscreen.py); desktop.py
+server (xscreen.py) or a Wayland compositor (swayscreen.py, ...); desktop.py
 chooses.
 
 Usage: scenarios.py SCENARIO PROGRAM WORKDIR
@@ -10,6 +10,7 @@ D-Bus session with the accessibility bus (run.sh, wayland.sh).
 """
 
 import configparser
+import itertools
 import os
 import shutil
 import signal
@@ -38,6 +39,9 @@ STARTUP = 30     # program start and its registration with the screen reader bus
 NEXT_DISC = 15   # a disc follows 1.2 to 4.2 s after the previous trial closed
 REACTION = 10    # the screen's answer to a press or a close request
 QUIET = 5        # longer than the longest delay: no disc may come in this time
+# How far a recorded time may lie above the robot's widest bound, in ms: the
+# robot's press reaches the program through the display server's queues.
+SMOKE_SLACK = 40
 
 
 class Failure(Exception):
@@ -147,7 +151,8 @@ class Session:
         self.screen.press(self.left + self.width // 2, self.top + self.height // 6, button)
 
     def press_centre(self, button=1):
-        self.screen.press(self.left + self.width // 2, self.top + self.height // 2, button)
+        """Returns when the press was sent and taken, as the screen's press()."""
+        return self.screen.press(self.left + self.width // 2, self.top + self.height // 2, button)
 
     # The disc, read from the screen
 
@@ -184,6 +189,26 @@ class Session:
         wait_for(what, probe, REACTION)
         if report:
             step(what)
+
+    def watch_disc_onset(self):
+        """Waits for the next red disc; returns when the last look without
+        it began and when the first look with it ended (monotonic s), or
+        None if a message box opens instead."""
+        start = time.monotonic()
+        before = start
+        for polls in itertools.count(1):
+            self.expect_running()
+            if polls % 10 == 0 and self.reader.message_boxes():
+                return None
+            began = time.monotonic()
+            samples = self.disc_samples()
+            ended = time.monotonic()
+            if samples[0] == RED and all(c == RED for c in samples):
+                return before, ended
+            if ended - start > NEXT_DISC:
+                raise Failure('a red disc', f'within {NEXT_DISC} s',
+                              f'colours at centre and around: {samples}')
+            before = began
 
     def expect_no_disc_for(self, seconds, what):
         deadline = time.monotonic() + seconds
@@ -527,9 +552,76 @@ def scenario_screenshots(s):
     s.stop()
 
 
+def scenario_smoke(s):
+    """What a person meets first on a desktop, in one run: the window's
+    identity, a whole simple test answered press by press with its result
+    text, a premature press's message, and a close while it is open. Each
+    recorded time must lie where the robot's own looks and presses put it:
+    not below (press sent - first look that saw the disc) and not far above
+    (press taken - last look without it); a disc's onset taken from a wrong
+    clock or the wrong frame shows there. A Screen's press() returns when
+    the press was sent and when the display had it."""
+    s.launch()
+    native = os.environ.get('QT_QPA_PLATFORM') == 'wayland'
+    packaging = os.environ['E2E_PACKAGING']
+    entry = configparser.ConfigParser(interpolation=None)
+    entry.optionxform = str
+    entry.read([os.path.join(packaging, f) for f in os.listdir(packaging)
+                if f.endswith('.desktop')])
+    expected = (entry['Desktop Entry']['Icon'] if native
+                else entry['Desktop Entry']['StartupWMClass'])
+    check('the window\'s ' + ('app_id' if native else 'WM_CLASS class'), expected,
+          s.screen.window_identity(s.window))
+    step(f'identity {expected!r}')
+    s.expect_start_screen('start screen', results=False)
+    s.press_start_text()
+    s.expect_labels('a left press on the start text starts a test', False, False)
+    bounds, late = [], 0
+    while len(bounds) < TRIALS:
+        onset = s.watch_disc_onset()
+        if onset is None:
+            # The last press came after its response window: the program
+            # counted a miss and opened the premature message.
+            late += 1
+            bounds[-1] = (500, 500)
+            s.expect_box(PREMATURE.format(late))
+            s.dismiss_box()
+            continue
+        before, seen = onset
+        sent, taken = s.press_centre()
+        bounds.append(((sent - seen) * 1000, (taken - before) * 1000))
+        s.wait_disc_gone('the disc goes at the press', report=False)
+    label1, label2 = s.expect_start_screen('results: start text and result text shown',
+                                           results=True)
+    recorded = [int(v) for v in label2.name.partition('\r\n')[0].split()]
+    check('number of results', TRIALS, len(recorded))
+    check('results sorted', sorted(recorded), recorded)
+    lows = sorted(low for low, _ in bounds)
+    highs = sorted(high for _, high in bounds)
+    below = [(r, round(low, 1)) for r, low in zip(recorded, lows) if r < low - 2]
+    if below:
+        raise Failure('recorded times not below the robot\'s press - first sight',
+                      'none', below)
+    # A press's way from the robot to the program is not the program's:
+    # the median leaves a few held-up presses out.
+    excess = sorted(r - high for r, high in zip(recorded, highs))[TRIALS // 2]
+    if excess > SMOKE_SLACK:
+        raise Failure('median of recorded - (press - last look without the disc)',
+                      f'<= {SMOKE_SLACK} ms', f'{excess:.1f} ms; recorded {recorded}, '
+                      f'bounds {[(round(a), round(b)) for a, b in bounds]}')
+    step(f'25 results {recorded}, each within the robot\'s bounds '
+         f'(median excess {excess:.1f} ms)')
+    s.press_start_text()
+    s.expect_labels('a new test starts', False, False)
+    s.press_centre()
+    s.expect_box(PREMATURE.format(1))
+    s.close_and_expect_exit('while a message box is open')
+
+
 SCENARIOS = {'abort': scenario_abort, 'misses': scenario_misses,
              'close': scenario_close, 'buttons': scenario_buttons, 'hidpi': scenario_hidpi,
-             'identity': scenario_identity, 'screenshots': scenario_screenshots}
+             'identity': scenario_identity, 'screenshots': scenario_screenshots,
+             'smoke': scenario_smoke}
 
 
 def main():

@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
 # Runs one end-to-end scenario (scenarios.py) against the built program in
 # a headless Wayland desktop of its own (scripts/wayland-session.sh), as a
-# native Wayland client or through XWayland, at an output scale of 1 or 2.
-# At scale 2 the output has twice the pixels, so the desktop keeps its
-# 800x640 logical size and the window fits.
-# Usage: wayland.sh SCENARIO PROGRAM WORKDIR wayland|xcb [SCALE]
+# native Wayland client or through XWayland, at an output scale of 1 or 2,
+# under sway or another compositor of scripts/compositors/. At scale 2 the
+# output has twice the pixels, so the desktop keeps its 800x640 logical size
+# and the window fits.
+# Usage: wayland.sh SCENARIO PROGRAM WORKDIR wayland|xcb [SCALE [COMPOSITOR]]
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 if [ "${1:-}" = --inside ]; then
     # As the desktop's user, in RIG_DIR's copy.
     scenario=$2 platform=$3 scale=$4 stage=$5
-    if [ "$scale" != 1 ]; then
+    if [ "$RIG_COMPOSITOR" = sway ] && [ "$scale" != 1 ]; then
         swaymsg output HEADLESS-1 mode "$((800 * scale))x$((640 * scale))@60Hz" >/dev/null
     fi
     export QT_QPA_PLATFORM=$platform QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
@@ -27,6 +28,7 @@ program=$(realpath "$2")
 work=$3
 platform=$4
 scale=${5:-1}
+compositor=${6:-sway}
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
 rm -f "$work/failure.png" "$work"/program-*.log
@@ -43,9 +45,9 @@ chmod 0755 "$stage"
 chmod 0777 "$stage/out"
 chmod -R a+rX "$stage"/*.py "$stage"/*.sh "$stage"/zappomat "$stage"/packaging
 
-echo "Wayland desktop at scale $scale, QT_QPA_PLATFORM=$platform, scenario $scenario"
+echo "Wayland desktop ($compositor) at scale $scale, QT_QPA_PLATFORM=$platform, scenario $scenario"
 # A native client needs no XWayland, nor the X display number it takes.
-options=(--scale "$scale")
+options=(--compositor "$compositor" --scale "$scale")
 [ "$platform" = wayland ] && options+=(--no-xwayland)
 status=0
 bash "$here/../../scripts/wayland-session.sh" "${options[@]}" -- \

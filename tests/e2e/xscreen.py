@@ -4,9 +4,11 @@ request that a window manager sends (WM_DELETE_WINDOW)."""
 
 import struct
 import subprocess
+import time
 import zlib
 
 from Xlib import X, display, error, protocol
+from Xlib.ext import xtest
 
 BLACK = (0, 0, 0)
 WHITE = (255, 255, 255)
@@ -120,11 +122,22 @@ class Screen:
         window.send_event(event, event_mask=X.NoEventMask)
         self.display.sync()
 
-    # The operations that wlscreen.Screen offers too, so that a scenario
+    # The operations that the compositors' Screens offer too, so that a scenario
     # need not know which display it runs on.
 
     def press(self, x, y, button=1):
-        press(x, y, button)
+        """A press and release at a position; returns the monotonic times
+        (s) between which the press was sent and the server had it."""
+        code, out = xdotool('mousemove', x, y)
+        if code != 0:
+            raise RuntimeError(f'xdotool mousemove to ({x}, {y}) failed: {out}')
+        sent = time.monotonic()
+        xtest.fake_input(self.display, X.ButtonPress, button)
+        self.display.sync()
+        taken = time.monotonic()
+        xtest.fake_input(self.display, X.ButtonRelease, button)
+        self.display.sync()
+        return sent, taken
 
     def find_windows(self, title, pid=None):
         return find_windows(title, pid)

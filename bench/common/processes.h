@@ -24,18 +24,6 @@ bool Running(pid_t pid);
 // Context switches, voluntary and not, of all the process's threads.
 long ContextSwitches(pid_t pid);
 
-// An Xvfb of our own on `display`, 96 dpi, black root, no TCP.
-class Xvfb {
-public:
-    explicit Xvfb(const std::string &display);
-    ~Xvfb();
-    Xvfb(const Xvfb &) = delete;
-    Xvfb &operator=(const Xvfb &) = delete;
-
-private:
-    pid_t pid = 0;
-};
-
 // One busy-looping process per core but one, until destroyed.
 class CpuHogs {
 public:

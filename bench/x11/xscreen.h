@@ -13,9 +13,6 @@ struct _XDisplay;
 
 namespace bench {
 
-// Call before any other Xlib call: the bench uses two connections from two threads.
-void UseXFromThreads();
-
 // A shared-memory image of part of the root window: reading it costs one
 // round trip and no copy through the socket.
 class ShmGrab {

@@ -7,21 +7,10 @@
 #include <optional>
 #include <string>
 #include <sys/types.h>
+#include <utility>
 #include <vector>
 
 namespace bench {
-
-// The display systems the bench runs the program on.
-enum class DeskKind {
-    BareX,      // an Xvfb of the bench's own: no compositor
-    XWayland,   // the program as an X11 client of the compositor's XWayland
-    Wayland,    // the program as a native Wayland client, output repainting
-    WaylandIdle // the same with the output idle between the program's changes
-};
-
-std::string DeskName(DeskKind kind);
-// "bare-x", "xwayland", "wayland", "wayland-idle"; nothing for another word.
-std::optional<DeskKind> ParseDesk(const std::string &word);
 
 // One display system: the robot's eyes and hand on it, what the program
 // needs to reach it, where its window lies and when it first painted.
@@ -45,8 +34,22 @@ public:
     virtual std::vector<double> FrameReceipt() const = 0;
 };
 
-// The one place that chooses a display system's adapters. `xDisplay` is
-// the display an Xvfb of its own starts on.
-std::unique_ptr<Desk> OpenDesk(DeskKind kind, const std::string &xDisplay);
+// What every desk may need from the run's options.
+struct DeskSetting {
+    std::string xDisplay; // for an X server of the desk's own
+};
+
+// A display system the bench can run the program on.
+struct DeskChoice {
+    std::string name;    // as --desk takes it
+    std::string session; // the compositor scripts/wayland-session.sh must run; empty: none
+    std::string about;   // one line for --help
+    std::unique_ptr<Desk> (*open)(const DeskSetting &setting);
+};
+
+// Every desk, in the order of the table's columns by default.
+const std::vector<DeskChoice> &Desks();
+// The desk named `name`; nothing for another word.
+const DeskChoice *FindDesk(const std::string &name);
 
 } // namespace bench

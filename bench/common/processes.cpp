@@ -2,8 +2,6 @@
 
 #include "clock.h"
 
-#include <X11/Xlib.h>
-
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -21,7 +19,7 @@ namespace bench {
 
 namespace {
 
-// SIGTERM lets an Xvfb remove its lock file; the others die of it as well.
+// SIGTERM lets a server remove its lock file; the others die of it as well.
 void DieWithParent(int signal)
 {
     prctl(PR_SET_PDEATHSIG, signal);
@@ -124,39 +122,6 @@ long ContextSwitches(pid_t pid)
         closedir(dir);
     }
     return total;
-}
-
-Xvfb::Xvfb(const std::string &display)
-{
-    // A lock whose server is gone is stale; Xvfb replaces it itself.
-    const std::string lock = "/tmp/.X" + display.substr(1) + "-lock";
-    long owner = 0;
-    std::ifstream existing(lock);
-    existing >> owner;
-    if (owner > 0 && kill(static_cast<pid_t>(owner), 0) == 0)
-        throw std::runtime_error("display " + display + " is in use by process "
-                                 + std::to_string(owner));
-    pid = Spawn("/usr/bin/Xvfb",
-                {display, "-nolisten", "tcp", "-dpi", "96", "-screen", "0", "1280x1024x24", "-br",
-                 "-noreset"},
-                {}, true);
-    const double deadline = Now() + 10000;
-    while (Now() < deadline) {
-        if (!Running(pid))
-            throw std::runtime_error("Xvfb " + display + " did not start");
-        if (Display *d = XOpenDisplay(display.c_str())) {
-            XCloseDisplay(d);
-            return;
-        }
-        Nap(50000);
-    }
-    Stop(pid);
-    throw std::runtime_error("Xvfb " + display + " did not answer in 10 s");
-}
-
-Xvfb::~Xvfb()
-{
-    Stop(pid);
 }
 
 CpuHogs::CpuHogs(int count)

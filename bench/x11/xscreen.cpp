@@ -1,6 +1,7 @@
 #include "xscreen.h"
 
 #include "clock.h"
+#include "xvfb.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -20,6 +21,7 @@ namespace {
 
 Display *Open(const std::string &name)
 {
+    UseXFromThreads();
     Display *d = XOpenDisplay(name.c_str());
     if (!d)
         throw std::runtime_error("cannot open display " + name);
@@ -32,11 +34,6 @@ Display *Open(const std::string &name)
 }
 
 } // namespace
-
-void UseXFromThreads()
-{
-    XInitThreads();
-}
 
 struct ShmGrab::Segment {
     XShmSegmentInfo info{};

@@ -1,4 +1,4 @@
-"""What a Wayland compositor (sway) shows and what a person does to it:
+"""What sway shows and what a person does to it:
 its windows and their titles from sway's tree, screen pixels through grim,
 mouse presses through wayvnc's virtual pointer, and the close request
 (xdg_toplevel.close, or WM_DELETE_WINDOW for an XWayland window) that
@@ -122,17 +122,26 @@ class Screen:
                 extents[2], extents[3])
 
     def press(self, x, y, button=1):
-        """A press and release at a position; buttons numbered as in X."""
+        """A press and release at a position; buttons numbered as in X.
+        Returns the monotonic times (s) around sending the press to wayvnc,
+        which hands it on to the compositor at once."""
         px, py = round(x * self.factor), round(y * self.factor)
         # A pointer that comes from outside first enters the window and then
         # moves in it, as a hand does: XWayland loses a press that follows
         # the entering motion alone.
-        for mask in (None, 0, BUTTON_MASKS[button], 0):
-            self.pointer.pointer(px - 1 if mask is None else px, py, mask or 0)
+        for mask in (None, 0):
+            self.pointer.pointer(px - 1 if mask is None else px, py, 0)
             time.sleep(0.02)
+        sent = time.monotonic()
+        self.pointer.pointer(px, py, BUTTON_MASKS[button])
+        taken = time.monotonic()
+        time.sleep(0.02)
+        self.pointer.pointer(px, py, 0)
+        time.sleep(0.02)
         # The compositor draws the pointer into the screen's pixels: out of
         # sight in the far corner, as on an X server, which draws none.
         self.pointer.pointer(self.pointer.width - 1, self.pointer.height - 1)
+        return sent, taken
 
     def send_close_request(self, window_id):
         """What sway does when the user closes a window."""
