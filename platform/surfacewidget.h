@@ -1,6 +1,7 @@
 #pragma once
 
 #include "displaysync.h"
+#include "doubleclickrule.h"
 #include "stampedtickcounter.h"
 #include "surface.h"
 #include "systemtickcounter.h"
@@ -61,9 +62,15 @@ public:
     // reading right after DrawDisc, or first in a press's handling, is the
     // moment the disc was shown or the press made.
     TickCounter &Ticks() { return ticks; }
+    // Which double clicks are habitual, for this window's controls.
+    const DoubleClickRule &DoubleClicks() const { return doubleClicks; }
 
     // A mouse button code: 1 left, 2 right, 4 middle, higher for extra buttons.
-    std::function<void(std::int16_t button)> OnPress;
+    using PressHandler = std::function<void(std::int16_t button)>;
+    PressHandler OnPress;
+    // The second press of a habitual double click, read as a press is;
+    // without a handler it is no press.
+    PressHandler OnSecondPress;
     std::function<void()> OnResize;
 
 protected:
@@ -73,6 +80,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
+    void Press(const QMouseEvent &event, const PressHandler &handler);
     void EnsureImage();
     void BeginDrawing(class QPainter &painter);
 
@@ -90,6 +98,7 @@ private:
     SystemTickCounter clock;
     StampedTickCounter ticks{clock};
     std::unique_ptr<DisplaySync> display;
+    DoubleClickRule doubleClicks;
 };
 
 // Qt's button values for left, right and middle are the codes the test
