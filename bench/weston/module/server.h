@@ -1,0 +1,72 @@
+#pragma once
+
+// The rig's Unix socket and its clients. A client sends lines of words and
+// gets one reply line for each (after it, for "pixels", the pixel bytes);
+// "look" and "frame" lines come unasked while it watches a region. Times
+// are nanoseconds, positions and sizes desktop pixels; pixel bytes are
+// R, G, B, row by row, at the output's resolution (scale device pixels per
+// desktop pixel).
+//
+//   output               -> output X Y WIDTH HEIGHT SCALE REFRESH_MHZ CLOCK_ID
+//   move X Y             -> ok                 (the pointer moves there)
+//   button CODE 1|0      -> ok TIME            (Linux button code, pressed or
+//                                               released; TIME: the event's,
+//                                               CLOCK_MONOTONIC)
+//   windows              -> windows N, then N lines, tab-separated:
+//                           ID PID wayland|x11 "X Y W H" of the client area
+//                           "X Y W H" of the window with its decorations
+//                           APP_ID TITLE
+//   close ID             -> ok                 (the window is asked to close)
+//   grab X Y W H         -> pixels W H + bytes (the screen now)
+//   watch X Y W H        -> ok, then at once "look NOW W H" + bytes (the screen
+//                           now, NOW on CLOCK_MONOTONIC), and after every
+//                           presented frame "frame SEQ PRESENTED PRESENTED_RAW
+//                           RENDERED W H" + bytes: PRESENTED on CLOCK_MONOTONIC,
+//                           PRESENTED_RAW on the compositor's presentation
+//                           clock, RENDERED (CLOCK_MONOTONIC) when it was drawn
+//   watch 0 0 0 0        -> ok                 (stops watching)
+// A line the module cannot follow gets "error TEXT".
+#include "rig.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace rig {
+
+class Server {
+public:
+    Server(weston_compositor *compositor, Pointer &pointer, Windows &windows);
+    ~Server();
+    Server(const Server &) = delete;
+    Server &operator=(const Server &) = delete;
+
+    // Listens on `path`; false with errno set if it cannot.
+    bool Listen(const std::string &path);
+
+    // For Frames: whether any client watches `output`; the watched
+    // regions' pixels of the frame just drawn; the frame's presentation.
+    bool Watching(weston_output *output) const;
+    void Capture(weston_output *output);
+    void Presented(weston_output *output, std::uint64_t sequence, const timespec &presented,
+                   std::int64_t renderedNs);
+
+private:
+    struct Client;
+    static int OnConnect(int fd, std::uint32_t mask, void *data);
+    static int OnClient(int fd, std::uint32_t mask, void *data);
+    void Handle(Client &c, const std::string &line);
+    void Drop(Client &c);
+    weston_output *OutputAt(int x, int y) const;
+
+    weston_compositor *compositor;
+    Pointer &pointer;
+    Windows &windows;
+    std::string path;
+    int listener = -1;
+    wl_event_source *listening = nullptr;
+    std::vector<std::unique_ptr<Client>> clients;
+};
+
+} // namespace rig
