@@ -43,15 +43,13 @@ void Frames::OnDestroyed(void *)
         wl_event_source_remove(timer);
     idle = timer = nullptr;
     inFlight = false;
+    output = nullptr;
 }
 
-// The renderer has drawn the frame, and the output shows it from now on.
+// The renderer has drawn the frame; it counts as shown once presented.
 void Frames::OnFrame(void *)
 {
-    if (!server.Watching(output))
-        return;
     renderedNs = Nanoseconds(CLOCK_MONOTONIC);
-    server.Capture(output);
     inFlight = true;
     shownBefore = output->frame_time;
     if (!idle)
@@ -67,6 +65,8 @@ void Frames::AfterRepaint(void *data)
 }
 
 // weston_output_finish_frame() sets frame_time to the presentation's time.
+// The output's next repaint comes later, so its pixels are still the
+// presented frame's.
 int Frames::CheckPresented(void *data)
 {
     auto *self = static_cast<Frames *>(data);

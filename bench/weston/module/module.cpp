@@ -36,6 +36,7 @@ private:
     void OnOutput(void *output)
     {
         frames.push_back(std::make_unique<Frames>(static_cast<weston_output *>(output), server));
+        server.Track(*frames.back());
     }
 
     void OnDestroyed(void *)

@@ -58,8 +58,8 @@ std::vector<std::uint8_t> ReadPixels(weston_output *output, const Region &region
 
 class Server;
 
-// One output's frames: each repaint's pixels of the watched regions, sent
-// once the frame has been presented, with its presentation time.
+// One output's frames: tells the server when each drawn frame has been
+// presented, with its presentation time.
 class Frames {
 public:
     Frames(weston_output *output, Server &server);
@@ -67,7 +67,11 @@ public:
     Frames(const Frames &) = delete;
     Frames &operator=(const Frames &) = delete;
 
+    // The output, or nothing once it is gone.
     weston_output *Output() const { return output; }
+    // A frame has been drawn and waits for its presentation: the output's
+    // pixels are not yet those on the screen.
+    bool InFlight() const { return inFlight; }
 
 private:
     void OnFrame(void *damage);

@@ -36,8 +36,9 @@ struct Server::Client {
     std::string in, out;
     bool watching = false;
     Region watch;
-    // The watched region of the frame being presented.
-    std::vector<std::uint8_t> captured;
+    // A grab that waits for the frame on its way, and the lines after it.
+    bool waiting = false;
+    Region grab;
 
     void Send(const std::string &line) { out.append(line).push_back('\n'); }
     void Send(const std::string &line, const std::vector<std::uint8_t> &bytes)
@@ -134,22 +135,27 @@ int Server::OnClient(int fd, std::uint32_t mask, void *data)
         }
         if (n > 0)
             c->in.append(chunk, static_cast<std::size_t>(n));
-        for (std::size_t end = 0; (end = c->in.find('\n')) != std::string::npos;) {
-            const std::string line = c->in.substr(0, end);
-            c->in.erase(0, end + 1);
-            self->Handle(*c, line);
-        }
-        if (c->in.size() > MaxLine) {
-            self->Drop(*c);
-            return 0;
-        }
+        self->HandleLines(*c);
     } else if (mask & (WL_EVENT_HANGUP | WL_EVENT_ERROR)) {
         self->Drop(*c);
-        return 0;
-    }
-    if (!c->Flush())
+    } else if (!c->Flush()) {
         self->Drop(*c);
+    }
     return 0;
+}
+
+bool Server::HandleLines(Client &c)
+{
+    for (std::size_t end = 0; !c.waiting && (end = c.in.find('\n')) != std::string::npos;) {
+        const std::string line = c.in.substr(0, end);
+        c.in.erase(0, end + 1);
+        Handle(c, line);
+    }
+    if ((!c.waiting && c.in.size() > MaxLine) || !c.Flush()) {
+        Drop(c);
+        return false;
+    }
+    return true;
 }
 
 void Server::Drop(Client &c)
@@ -219,16 +225,13 @@ void Server::Handle(Client &c, const std::string &line)
         c.Send(words >> id && windows.Close(id) ? "ok" : "error no window " + std::to_string(id));
     } else if (command == "grab" && words >> r.x >> r.y >> r.width >> r.height) {
         weston_output *o = OutputAt(r.x, r.y);
-        const std::vector<std::uint8_t> pixels = o ? ReadPixels(o, r) : std::vector<std::uint8_t>{};
-        if (pixels.empty()) {
-            c.Send("error cannot read " + Rect(r));
+        if (o && InFlight(o)) {
+            c.waiting = true;
+            c.grab = r;
             return;
         }
-        c.Send("pixels " + std::to_string(r.width * o->current_scale) + ' '
-                   + std::to_string(r.height * o->current_scale),
-               pixels);
+        Grab(c, o, r);
     } else if (command == "watch" && words >> r.x >> r.y >> r.width >> r.height) {
-        c.captured.clear();
         c.watching = false;
         if (r.width == 0 && r.height == 0) {
             c.Send("ok");
@@ -242,6 +245,8 @@ void Server::Handle(Client &c, const std::string &line)
         c.watching = true;
         c.watch = r;
         c.Send("ok");
+        if (InFlight(o))
+            return;
         const std::int64_t now = Nanoseconds(CLOCK_MONOTONIC);
         c.Send("look " + std::to_string(now) + ' ' + std::to_string(r.width * o->current_scale)
                    + ' ' + std::to_string(r.height * o->current_scale),
@@ -251,19 +256,30 @@ void Server::Handle(Client &c, const std::string &line)
     }
 }
 
-bool Server::Watching(weston_output *output) const
+void Server::Grab(Client &c, weston_output *output, const Region &r)
 {
-    for (const auto &c : clients)
-        if (c->watching && Inside(output, c->watch))
-            return true;
-    return false;
+    const std::vector<std::uint8_t> pixels = output ? ReadPixels(output, r)
+                                                    : std::vector<std::uint8_t>{};
+    if (pixels.empty()) {
+        c.Send("error cannot read " + Rect(r));
+        return;
+    }
+    c.Send("pixels " + std::to_string(r.width * output->current_scale) + ' '
+               + std::to_string(r.height * output->current_scale),
+           pixels);
 }
 
-void Server::Capture(weston_output *output)
+void Server::Track(const Frames &f)
 {
-    for (const auto &c : clients)
-        if (c->watching && Inside(output, c->watch))
-            c->captured = ReadPixels(output, c->watch);
+    frames.push_back(&f);
+}
+
+bool Server::InFlight(weston_output *output) const
+{
+    for (const Frames *f : frames)
+        if (f->Output() == output)
+            return f->InFlight();
+    return false;
 }
 
 void Server::Presented(weston_output *output, std::uint64_t sequence, const timespec &presented,
@@ -272,21 +288,23 @@ void Server::Presented(weston_output *output, std::uint64_t sequence, const time
     const std::int64_t raw = Nanoseconds(presented);
     const std::int64_t monotonic = raw - AheadOfMonotonic(compositor->presentation_clock);
     const int scale = output->current_scale;
-    std::vector<Client *> failed;
-    for (const auto &c : clients) {
-        if (c->captured.empty())
-            continue;
-        c->Send("frame " + std::to_string(sequence) + ' ' + std::to_string(monotonic) + ' '
-                    + std::to_string(raw) + ' ' + std::to_string(renderedNs) + ' '
-                    + std::to_string(c->watch.width * scale) + ' '
-                    + std::to_string(c->watch.height * scale),
-                c->captured);
-        c->captured.clear();
-        if (!c->Flush())
-            failed.push_back(c.get());
+    // Handling a client's waiting lines may drop it: by pointer, not iterator.
+    std::vector<Client *> all;
+    for (const auto &c : clients)
+        all.push_back(c.get());
+    for (Client *c : all) {
+        if (c->watching && Inside(output, c->watch))
+            c->Send("frame " + std::to_string(sequence) + ' ' + std::to_string(monotonic) + ' '
+                        + std::to_string(raw) + ' ' + std::to_string(renderedNs) + ' '
+                        + std::to_string(c->watch.width * scale) + ' '
+                        + std::to_string(c->watch.height * scale),
+                    ReadPixels(output, c->watch));
+        if (c->waiting && OutputAt(c->grab.x, c->grab.y) == output) {
+            c->waiting = false;
+            Grab(*c, output, c->grab);
+        }
+        HandleLines(*c);
     }
-    for (Client *c : failed)
-        Drop(*c);
 }
 
 } // namespace rig

@@ -62,35 +62,31 @@ int Windows::IdOf(weston_surface *surface)
     return k->id;
 }
 
-// Top to bottom, as the layers stack them.
+// Top to bottom, as the last repaint stacked them: a window counts as
+// shown once it has been drawn, and from then on takes the pointer.
 std::vector<Window> Windows::List()
 {
     const weston_xwayland_surface_api *x11 = weston_xwayland_surface_get_api(compositor);
     std::vector<Window> found;
     std::vector<weston_surface *> seen;
-    weston_layer *layer = nullptr;
-    wl_list_for_each(layer, &compositor->layer_list, link)
+    weston_view *view = nullptr;
+    wl_list_for_each(view, &compositor->view_list, link)
     {
-        weston_view *view = nullptr;
-        wl_list_for_each(view, &layer->view_list.link, layer_link.link)
-        {
-            weston_surface *surface = view->surface;
-            weston_desktop_surface *desktop = weston_surface_get_desktop_surface(surface);
-            if (!desktop || !weston_view_is_mapped(view))
-                continue;
-            if (std::find(seen.begin(), seen.end(), surface) != seen.end())
-                continue;
-            seen.push_back(surface);
-            const weston_geometry g = weston_desktop_surface_get_geometry(desktop);
-            const int x = static_cast<int>(std::lround(view->geometry.x));
-            const int y = static_cast<int>(std::lround(view->geometry.y));
-            const bool isX11 = x11 && x11->is_xwayland_surface(surface);
-            const Region frame{x + g.x, y + g.y, g.width, g.height};
-            found.push_back({IdOf(surface), weston_desktop_surface_get_pid(desktop), isX11, frame,
-                             ClientArea(surface, x, y, isX11, frame),
-                             Text(weston_desktop_surface_get_app_id(desktop)),
-                             Text(weston_desktop_surface_get_title(desktop))});
-        }
+        weston_surface *surface = view->surface;
+        weston_desktop_surface *desktop = weston_surface_get_desktop_surface(surface);
+        if (!desktop || !weston_view_is_mapped(view)
+            || std::find(seen.begin(), seen.end(), surface) != seen.end())
+            continue;
+        seen.push_back(surface);
+        const weston_geometry g = weston_desktop_surface_get_geometry(desktop);
+        const int x = static_cast<int>(std::lround(view->geometry.x));
+        const int y = static_cast<int>(std::lround(view->geometry.y));
+        const bool isX11 = x11 && x11->is_xwayland_surface(surface);
+        const Region frame{x + g.x, y + g.y, g.width, g.height};
+        found.push_back({IdOf(surface), weston_desktop_surface_get_pid(desktop), isX11, frame,
+                         ClientArea(surface, x, y, isX11, frame),
+                         Text(weston_desktop_surface_get_app_id(desktop)),
+                         Text(weston_desktop_surface_get_title(desktop))});
     }
     return found;
 }
