@@ -9,9 +9,7 @@
 
 #include <ctime>
 
-#if WESTON_VERSION_MAJOR != 10
-#error "declared for libweston 10"
-#endif
+static_assert(WESTON_VERSION_MAJOR == 10, "declared for libweston 10");
 
 extern "C" {
 void weston_seat_init(struct weston_seat *seat, struct weston_compositor *ec,

@@ -1,6 +1,7 @@
 #include "server.h"
 
 #include <cerrno>
+#include <map>
 #include <sstream>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -85,23 +86,23 @@ Server::~Server()
     }
 }
 
-bool Server::Listen(const std::string &where)
+bool Server::Listen(const std::string &at)
 {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    if (where.size() >= sizeof address.sun_path) {
+    if (at.size() >= sizeof address.sun_path) {
         errno = ENAMETOOLONG;
         return false;
     }
-    where.copy(address.sun_path, where.size());
+    at.copy(address.sun_path, at.size());
     listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (listener < 0)
         return false;
-    unlink(where.c_str());
+    unlink(at.c_str());
     if (bind(listener, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0
         || ::listen(listener, 8) != 0)
         return false;
-    path = where;
+    path = at;
     listening = wl_event_loop_add_fd(wl_display_get_event_loop(compositor->wl_display), listener,
                                      WL_EVENT_READABLE, &Server::OnConnect, this);
     return listening != nullptr;
@@ -136,9 +137,7 @@ int Server::OnClient(int fd, std::uint32_t mask, void *data)
         if (n > 0)
             c->in.append(chunk, static_cast<std::size_t>(n));
         self->HandleLines(*c);
-    } else if (mask & (WL_EVENT_HANGUP | WL_EVENT_ERROR)) {
-        self->Drop(*c);
-    } else if (!c->Flush()) {
+    } else if ((mask & (WL_EVENT_HANGUP | WL_EVENT_ERROR)) != 0 || !c->Flush()) {
         self->Drop(*c);
     }
     return 0;
@@ -184,76 +183,113 @@ weston_output *Server::OutputAt(int x, int y) const
 
 void Server::Handle(Client &c, const std::string &line)
 {
+    using Command = void (Server::*)(Client &, std::istream &);
+    static const std::map<std::string, Command> commands{
+        {"output", &Server::OnOutput},   {"move", &Server::OnMove},   {"button", &Server::OnButton},
+        {"windows", &Server::OnWindows}, {"close", &Server::OnClose}, {"grab", &Server::OnGrab},
+        {"watch", &Server::OnWatch}};
     std::istringstream words(line);
     std::string command;
     words >> command;
-    Region r;
-    if (command == "output") {
-        weston_output *o = OutputAt(0, 0);
-        if (!o) {
-            c.Send("error no output at 0 0");
-            return;
-        }
-        c.Send("output " + Rect({o->x, o->y, o->width, o->height}) + ' '
-               + std::to_string(o->current_scale) + ' ' + std::to_string(o->current_mode->refresh)
-               + ' ' + std::to_string(compositor->presentation_clock));
-    } else if (command == "move") {
-        double x = 0, y = 0;
-        if (!(words >> x >> y)) {
-            c.Send("error move X Y");
-            return;
-        }
-        pointer.Move(x, y);
-        c.Send("ok");
-    } else if (command == "button") {
-        std::uint32_t code = 0;
-        int pressed = 0;
-        if (!(words >> code >> pressed)) {
-            c.Send("error button CODE 1|0");
-            return;
-        }
-        c.Send("ok " + std::to_string(pointer.Button(code, pressed != 0)));
-    } else if (command == "windows") {
-        const std::vector<Window> list = windows.List();
-        c.Send("windows " + std::to_string(list.size()));
-        for (const Window &w : list)
-            c.Send(std::to_string(w.id) + '\t' + std::to_string(w.pid) + '\t'
-                   + (w.x11 ? "x11" : "wayland") + '\t' + Rect(w.client) + '\t' + Rect(w.frame)
-                   + '\t' + w.appId + '\t' + w.title);
-    } else if (command == "close") {
-        int id = 0;
-        c.Send(words >> id && windows.Close(id) ? "ok" : "error no window " + std::to_string(id));
-    } else if (command == "grab" && words >> r.x >> r.y >> r.width >> r.height) {
-        weston_output *o = OutputAt(r.x, r.y);
-        if (o && InFlight(o)) {
-            c.waiting = true;
-            c.grab = r;
-            return;
-        }
-        Grab(c, o, r);
-    } else if (command == "watch" && words >> r.x >> r.y >> r.width >> r.height) {
-        c.watching = false;
-        if (r.width == 0 && r.height == 0) {
-            c.Send("ok");
-            return;
-        }
-        weston_output *o = OutputAt(r.x, r.y);
-        if (!o || !Inside(o, r)) {
-            c.Send("error no output shows " + Rect(r));
-            return;
-        }
-        c.watching = true;
-        c.watch = r;
-        c.Send("ok");
-        if (InFlight(o))
-            return;
-        const std::int64_t now = Nanoseconds(CLOCK_MONOTONIC);
-        c.Send("look " + std::to_string(now) + ' ' + std::to_string(r.width * o->current_scale)
-                   + ' ' + std::to_string(r.height * o->current_scale),
-               ReadPixels(o, r));
-    } else {
+    const auto found = commands.find(command);
+    if (found == commands.end())
         c.Send("error unknown: " + line);
+    else
+        (this->*found->second)(c, words);
+}
+
+void Server::OnOutput(Client &c, std::istream &)
+{
+    weston_output *o = OutputAt(0, 0);
+    if (o == nullptr) {
+        c.Send("error no output at 0 0");
+        return;
     }
+    c.Send("output " + Rect({o->x, o->y, o->width, o->height}) + ' '
+           + std::to_string(o->current_scale) + ' ' + std::to_string(o->current_mode->refresh) + ' '
+           + std::to_string(compositor->presentation_clock));
+}
+
+void Server::OnMove(Client &c, std::istream &words)
+{
+    double x = 0, y = 0;
+    if (!(words >> x >> y)) {
+        c.Send("error move X Y");
+        return;
+    }
+    pointer.Move(x, y);
+    c.Send("ok");
+}
+
+void Server::OnButton(Client &c, std::istream &words)
+{
+    std::uint32_t code = 0;
+    int pressed = 0;
+    if (!(words >> code >> pressed)) {
+        c.Send("error button CODE 1|0");
+        return;
+    }
+    c.Send("ok " + std::to_string(pointer.Button(code, pressed != 0)));
+}
+
+void Server::OnWindows(Client &c, std::istream &)
+{
+    const std::vector<Window> list = windows.List();
+    c.Send("windows " + std::to_string(list.size()));
+    for (const Window &w : list)
+        c.Send(std::to_string(w.id) + '\t' + std::to_string(w.pid) + '\t'
+               + (w.x11 ? "x11" : "wayland") + '\t' + Rect(w.client) + '\t' + Rect(w.frame) + '\t'
+               + w.appId + '\t' + w.title);
+}
+
+void Server::OnClose(Client &c, std::istream &words)
+{
+    int id = 0;
+    c.Send(words >> id && windows.Close(id) ? "ok" : "error no window " + std::to_string(id));
+}
+
+void Server::OnGrab(Client &c, std::istream &words)
+{
+    Region r;
+    if (!(words >> r.x >> r.y >> r.width >> r.height)) {
+        c.Send("error grab X Y W H");
+        return;
+    }
+    weston_output *o = OutputAt(r.x, r.y);
+    if (o != nullptr && InFlight(o)) {
+        c.waiting = true;
+        c.grab = r;
+        return;
+    }
+    Grab(c, o, r);
+}
+
+void Server::OnWatch(Client &c, std::istream &words)
+{
+    Region r;
+    if (!(words >> r.x >> r.y >> r.width >> r.height)) {
+        c.Send("error watch X Y W H");
+        return;
+    }
+    c.watching = false;
+    if (r.width == 0 && r.height == 0) {
+        c.Send("ok");
+        return;
+    }
+    weston_output *o = OutputAt(r.x, r.y);
+    if (o == nullptr || !Inside(o, r)) {
+        c.Send("error no output shows " + Rect(r));
+        return;
+    }
+    c.watching = true;
+    c.watch = r;
+    c.Send("ok");
+    if (InFlight(o))
+        return;
+    const std::int64_t now = Nanoseconds(CLOCK_MONOTONIC);
+    c.Send("look " + std::to_string(now) + ' ' + std::to_string(r.width * o->current_scale) + ' '
+               + std::to_string(r.height * o->current_scale),
+           ReadPixels(o, r));
 }
 
 void Server::Grab(Client &c, weston_output *output, const Region &r)
@@ -274,7 +310,7 @@ void Server::Track(const Frames &f)
     frames.push_back(&f);
 }
 
-bool Server::InFlight(weston_output *output) const
+bool Server::InFlight(const weston_output *output) const
 {
     for (const Frames *f : frames)
         if (f->Output() == output)

@@ -31,6 +31,7 @@
 #include "rig.h"
 
 #include <cstdint>
+#include <istream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,8 +45,8 @@ public:
     Server(const Server &) = delete;
     Server &operator=(const Server &) = delete;
 
-    // Listens on `path`; false with errno set if it cannot.
-    bool Listen(const std::string &path);
+    // Listens on `at`; false with errno set if it cannot.
+    bool Listen(const std::string &at);
 
     // An output's frames, for whether a frame is on its way.
     void Track(const Frames &frames);
@@ -61,10 +62,18 @@ private:
     // false if the client was dropped.
     bool HandleLines(Client &c);
     void Handle(Client &c, const std::string &line);
+    // The commands, each with the words after its name.
+    void OnOutput(Client &c, std::istream &words);
+    void OnMove(Client &c, std::istream &words);
+    void OnButton(Client &c, std::istream &words);
+    void OnWindows(Client &c, std::istream &words);
+    void OnClose(Client &c, std::istream &words);
+    void OnGrab(Client &c, std::istream &words);
+    void OnWatch(Client &c, std::istream &words);
     void Grab(Client &c, weston_output *output, const Region &r);
     void Drop(Client &c);
     weston_output *OutputAt(int x, int y) const;
-    bool InFlight(weston_output *output) const;
+    bool InFlight(const weston_output *output) const;
 
     weston_compositor *compositor;
     Pointer &pointer;

@@ -39,7 +39,7 @@ Region ClientArea(weston_surface *surface, int originX, int originY, bool x11, c
 
 Windows::~Windows()
 {
-    for (auto &entry : known)
+    for (const auto &entry : known)
         entry.second->destroyed.Detach();
 }
 
@@ -74,14 +74,14 @@ std::vector<Window> Windows::List()
     {
         weston_surface *surface = view->surface;
         weston_desktop_surface *desktop = weston_surface_get_desktop_surface(surface);
-        if (!desktop || !weston_view_is_mapped(view)
+        if (desktop == nullptr || !weston_view_is_mapped(view)
             || std::find(seen.begin(), seen.end(), surface) != seen.end())
             continue;
         seen.push_back(surface);
         const weston_geometry g = weston_desktop_surface_get_geometry(desktop);
         const int x = static_cast<int>(std::lround(view->geometry.x));
         const int y = static_cast<int>(std::lround(view->geometry.y));
-        const bool isX11 = x11 && x11->is_xwayland_surface(surface);
+        const bool isX11 = x11 != nullptr && x11->is_xwayland_surface(surface);
         const Region frame{x + g.x, y + g.y, g.width, g.height};
         found.push_back({IdOf(surface), weston_desktop_surface_get_pid(desktop), isX11, frame,
                          ClientArea(surface, x, y, isX11, frame),
