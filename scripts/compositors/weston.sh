@@ -8,9 +8,10 @@
 # socket it names in WESTON_RIG for the command.
 #
 # weston schedules a repaint repaint-window ms before the next frame is
-# due; its headless output presents a frame 16 ms after drawing it. The
-# default window of 7 ms gives a frame every 26 ms (38 Hz); 16 ms gives one
-# every 17 ms (58 Hz), as near to 60 Hz as this backend comes.
+# due (60 Hz on this backend); its headless output presents a frame 16 ms
+# after drawing it. The default window of 7 ms gives a frame every 25 ms
+# (40 Hz); 16 ms gives one every 17.2 ms (58 Hz), as near to 60 Hz as this
+# backend comes: weston waits at least 1 ms for its next repaint.
 # Sourced; see wayland-session.sh for the functions' contract.
 
 compositor_start() {
