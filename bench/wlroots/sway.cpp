@@ -1,8 +1,8 @@
 #include "sway.h"
 
 #include "clock.h"
-#include "processes.h"
 #include "pressdelivery.h"
+#include "processes.h"
 #include "swaytree.h"
 #include "wlscreen.h"
 
