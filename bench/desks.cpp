@@ -4,6 +4,7 @@
 
 #include "barex.h"
 #include "sway.h"
+#include "weston.h"
 
 namespace bench {
 
@@ -15,6 +16,12 @@ const std::vector<DeskChoice> &Desks()
          OpenSwayXWayland},
         {"wayland", "sway", "the program native under sway, output repainting", OpenSwayWayland},
         {"wayland-idle", "sway", "the same with the output idle", OpenSwayWaylandIdle},
+        {"weston-xwayland", "weston",
+         "the program through XWayland under weston's desktop shell, output repainting",
+         OpenWestonXWayland},
+        {"weston", "weston", "the program native under weston's desktop shell, output repainting",
+         OpenWestonWayland},
+        {"weston-idle", "weston", "the same with the output idle", OpenWestonWaylandIdle},
     };
     return desks;
 }

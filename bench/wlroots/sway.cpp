@@ -1,9 +1,9 @@
 #include "sway.h"
 
 #include "clock.h"
+#include "pressdelivery.h"
 #include "processes.h"
 #include "swaytree.h"
-#include "wlpressdelivery.h"
 #include "wlscreen.h"
 
 #include <stdexcept>
@@ -49,7 +49,10 @@ public:
         return {pid, *painted - start};
     }
 
-    std::vector<double> PressDelivery() override { return WaylandPressDelivery(screen, 200); }
+    std::vector<double> PressDelivery() override
+    {
+        return WaylandPressDelivery(screen, SwayWindowOf, 200);
+    }
     std::vector<double> FrameReceipt() const override { return screen.Receipt(); }
 
 private:
