@@ -18,12 +18,15 @@ run_packages=(
 )
 
 # Testing: a private X server and its tools, a headless Wayland desktop
-# with XWayland, its screenshots and a VNC server for its pointer, the
-# accessibility bus that a screen reader uses, the sanitizer and fuzzer
-# runtimes, the style checkers and the Debian packaging checks.
+# with XWayland, its screenshots and a VNC server for its pointer, KWin and
+# its fake-input protocol (the bench's presses there), the cage kiosk
+# (nested on an X server), the accessibility bus that a screen reader uses,
+# the sanitizer and fuzzer runtimes, the style checkers and the Debian
+# packaging checks.
 test_packages=(
     xvfb xdotool x11-utils
     sway xwayland grim wayvnc
+    kwin-wayland plasma-wayland-protocols cage
     python3 python3-gi python3-xlib gir1.2-atspi-2.0 at-spi2-core dbus-daemon dbus-bin
     clang libclang-rt-14-dev
     clang-format clang-tidy cppcheck
