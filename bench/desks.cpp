@@ -3,6 +3,8 @@
 #include "desk.h"
 
 #include "barex.h"
+#include "cage.h"
+#include "kwin.h"
 #include "sway.h"
 
 namespace bench {
@@ -15,6 +17,11 @@ const std::vector<DeskChoice> &Desks()
          OpenSwayXWayland},
         {"wayland", "sway", "the program native under sway, output repainting", OpenSwayWayland},
         {"wayland-idle", "sway", "the same with the output idle", OpenSwayWaylandIdle},
+        {"wayland-144", "sway-144", "the program native under sway at 144 Hz, output repainting",
+         OpenSwayWayland},
+        {"cage", "cage", "the program native under cage, nested on an X server", OpenCage},
+        {"kwin", "kwin", "the program native under KWin; a coarse check through screenshots",
+         OpenKWin},
     };
     return desks;
 }
