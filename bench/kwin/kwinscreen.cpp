@@ -6,9 +6,9 @@
 
 #include <wayland-client.h>
 
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDBusArgument>
 #include <QDBusUnixFileDescriptor>
 #include <QVariantMap>
 
@@ -50,9 +50,10 @@ Shot Capture(const Rect &area)
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
         throw std::runtime_error("cannot make a pipe for a screenshot");
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.kde.KWin"), QStringLiteral("/org/kde/KWin/ScreenShot2"),
-        QStringLiteral("org.kde.KWin.ScreenShot2"), QStringLiteral("CaptureArea"));
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.kde.KWin"),
+                                                       QStringLiteral("/org/kde/KWin/ScreenShot2"),
+                                                       QStringLiteral("org.kde.KWin.ScreenShot2"),
+                                                       QStringLiteral("CaptureArea"));
     QVariantMap options{{QStringLiteral("native-resolution"), true}};
     {
         // The message carries a copy of the write end; ours goes at once,
@@ -66,11 +67,13 @@ Shot Capture(const Rect &area)
     call = QDBusMessage(); // drops the message's copy of the write end
     Shot shot;
     if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
-        const QVariantMap meta = qdbus_cast<QVariantMap>(reply.arguments().at(0));
+        const auto meta = qdbus_cast<QVariantMap>(reply.arguments().at(0));
         const int format = meta.value(QStringLiteral("format")).toInt();
-        if (format != FormatRgb32 && format != FormatArgb32 && format != FormatArgb32Premultiplied) {
+        if (format != FormatRgb32 && format != FormatArgb32
+            && format != FormatArgb32Premultiplied) {
             close(fds[0]);
-            throw std::runtime_error("KWin's screenshot has an unknown format " + std::to_string(format));
+            throw std::runtime_error("KWin's screenshot has an unknown format "
+                                     + std::to_string(format));
         }
         shot.width = meta.value(QStringLiteral("width")).toInt();
         shot.height = meta.value(QStringLiteral("height")).toInt();

@@ -92,8 +92,9 @@ QDBusMessage Call(const QString &path, const QString &interface, const QString &
 QJsonArray Windows()
 {
     static Reports reports;
-    static const bool registered = QDBusConnection::sessionBus().registerVirtualObject(
-        ReportPath, &reports, QDBusConnection::SingleNode);
+    static const bool registered =
+        QDBusConnection::sessionBus().registerVirtualObject(ReportPath, &reports,
+                                                            QDBusConnection::SingleNode);
     if (!registered)
         throw std::runtime_error("cannot register the bench's object on the session bus");
     static int runs = 0;
