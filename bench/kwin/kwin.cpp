@@ -41,9 +41,8 @@ public:
                 Stop(pid);
                 throw std::runtime_error(path + " painted nothing");
             }
-            const double before = Now();
             const bool painted = screen.AnyNonBlack(Output);
-            const double at = (before + Now()) / 2;
+            const double at = Now(); // as for a look: the pixels as the reply came
             if (painted)
                 return {pid, (previous + at) / 2 - start};
             previous = at;

@@ -158,11 +158,12 @@ void KWinScreen::Aim(const Rect &window)
     }
 }
 
+// KWin takes the screenshot as it paints its next frame and answers at
+// once: the pixels are the screen's as the reply comes, not before.
 Look KWinScreen::Current()
 {
-    const double before = Now();
     const Shot shot = Capture({centreX, centreY, 1, 1});
-    return {(before + Now()) / 2, shot.Pixel(0, 0), false};
+    return {Now(), shot.Pixel(0, 0), false};
 }
 
 // Each screenshot waits for a frame of its own: no nap between.

@@ -9,8 +9,9 @@ namespace bench {
 
 // The robot's eyes and hand under KWin. A look is a screenshot of the
 // disc's centre (org.kde.KWin.ScreenShot2, which waits for KWin's next
-// frame): the robot knows its moment only from its own clock, to within
-// the screenshot's time. Presses go through KWin's fake input.
+// frame, so looks come a frame apart): KWin reports no frame's moment, and
+// the robot places a change halfway between two looks, up to half a frame
+// before the frame that showed it. Presses go through KWin's fake input.
 class KWinScreen : public Screen {
 public:
     KWinScreen();
