@@ -3,6 +3,8 @@
 #include "desk.h"
 
 #include "barex.h"
+#include "cage.h"
+#include "kwin.h"
 #include "sway.h"
 #include "weston.h"
 
@@ -22,6 +24,11 @@ const std::vector<DeskChoice> &Desks()
         {"weston", "weston", "the program native under weston's desktop shell, output repainting",
          OpenWestonWayland},
         {"weston-idle", "weston", "the same with the output idle", OpenWestonWaylandIdle},
+        {"wayland-144", "sway-144", "the program native under sway at 144 Hz, output repainting",
+         OpenSwayWayland},
+        {"cage", "cage", "the program native under cage, nested on an X server", OpenCage},
+        {"kwin", "kwin", "the program native under KWin; a coarse check through screenshots",
+         OpenKWin},
     };
     return desks;
 }
