@@ -3,6 +3,7 @@
 #include "desk.h"
 
 #include "barex.h"
+#include "mutter.h"
 #include "sway.h"
 
 namespace bench {
@@ -15,6 +16,12 @@ const std::vector<DeskChoice> &Desks()
          OpenSwayXWayland},
         {"wayland", "sway", "the program native under sway, output repainting", OpenSwayWayland},
         {"wayland-idle", "sway", "the same with the output idle", OpenSwayWaylandIdle},
+        {"mutter", "mutter", "the program native under mutter (GNOME), output idle", OpenMutter},
+        {"mutter-repainting", "mutter",
+         "the same with the output repainting; the screencast keeps about every other frame",
+         OpenMutterRepainting},
+        {"xwayland-mutter", "mutter", "the program through XWayland under mutter, output idle",
+         OpenMutterXWayland},
     };
     return desks;
 }

@@ -165,8 +165,7 @@ ScreenCast::ScreenCast(std::uint32_t node, std::function<void(const FrameView &)
         throw std::runtime_error("cannot connect to PipeWire (is it running in the session?)");
     p->stream = pw_stream_new(p->core, "bench-screencast",
                               pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY,
-                                                "Capture", PW_KEY_MEDIA_ROLE, "Screen",
-                                                nullptr));
+                                                "Capture", PW_KEY_MEDIA_ROLE, "Screen", nullptr));
     if (!p->stream)
         throw std::runtime_error("cannot make a PipeWire stream");
     static const pw_stream_events events = PipeWire::Events();

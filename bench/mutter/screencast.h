@@ -15,7 +15,8 @@ struct FrameView {
 
     std::uint32_t Pixel(int x, int y) const
     {
-        const std::uint8_t *p = data + static_cast<std::ptrdiff_t>(y) * stride + x * 4;
+        const std::uint8_t *p = data + static_cast<std::ptrdiff_t>(y) * stride
+                                + static_cast<std::ptrdiff_t>(x) * 4;
         const std::uint32_t red = p[rgbOrder ? 0 : 2], green = p[1], blue = p[rgbOrder ? 2 : 0];
         return red << 16 | green << 8 | blue;
     }

@@ -1,19 +1,26 @@
 """mutter 43 as /usr/bin/mutter runs it (libmutter, its default plugin, the
 same options), plus what plain mutter does not offer on D-Bus: a list of
-its windows and a window's close as the desktop does it (the close button
-of a window that mutter decorates, or the Alt+F4 binding, for any window).
-GNOME Shell offers such a list (org.gnome.Shell.Introspect); mutter alone
-has none, so the rig asks libmutter itself through its GObject bindings.
+its windows, a window's close as the desktop does it (the close button of a
+window that mutter decorates, or the Alt+F4 binding, for any window), and a
+pointer whose events carry a time that the caller learns. GNOME Shell
+offers such a list (org.gnome.Shell.Introspect); mutter alone has none, so
+the rig asks libmutter itself through its GObject bindings. Its remote
+desktop interface moves a pointer the same way, but stamps an event in its
+input thread at a moment the caller can only bracket by the call's round
+trip (about a millisecond).
 
 Usage: mutter-host.py MUTTER-OPTION...
-Owns io.github.zappomat.MutterWindows on the session bus, at
-/io/github/zappomat/MutterWindows:
+Owns io.github.zappomat.MutterHost on the session bus, at
+/io/github/zappomat/MutterHost:
   GetWindows() -> a{ta{sv}}: per window id: title (s), pid (u), app-id (s,
       a Wayland window's app_id or an X window's WM_CLASS class), client-type
       (s, wayland or x11), frame and client (iiii, mutter's frame rectangle
       and its client area inside it: the same for a window that draws its own
       title bar), has-focus (b), is-hidden (b)
   Close(t id): mutter's close of that window
+  MovePointer(d x, d y) -> t, PressButton(u button, b pressed) -> t: pointer
+      input in the layout's pixels, buttons numbered as in X (1 left, 2
+      middle, 3 right); returns the event's time, CLOCK_MONOTONIC µs
 Touches $XDG_RUNTIME_DIR/mutter-ready once clients may connect and the name
 is owned.
 """
@@ -24,15 +31,22 @@ import sys
 
 import gi
 
+gi.require_version('Clutter', '11')
 gi.require_version('Meta', '11')
-from gi.repository import Gio, GLib, Meta  # noqa: E402
+from gi.repository import Clutter, Gio, GLib, Meta  # noqa: E402
 
-NAME = 'io.github.zappomat.MutterWindows'
-PATH = '/io/github/zappomat/MutterWindows'
+NAME = 'io.github.zappomat.MutterHost'
+PATH = '/io/github/zappomat/MutterHost'
 INTERFACE = Gio.DBusNodeInfo.new_for_xml(f'''
 <node><interface name="{NAME}">
   <method name="GetWindows"><arg type="a{{ta{{sv}}}}" direction="out"/></method>
   <method name="Close"><arg type="t" direction="in"/></method>
+  <method name="MovePointer">
+    <arg type="d" direction="in"/><arg type="d" direction="in"/><arg type="t" direction="out"/>
+  </method>
+  <method name="PressButton">
+    <arg type="u" direction="in"/><arg type="b" direction="in"/><arg type="t" direction="out"/>
+  </method>
 </interface></node>''').interfaces[0]
 
 
@@ -72,7 +86,25 @@ def main():
         return {w.get_id(): w for w in context.get_display().list_all_windows()
                 if w.get_pid() != os.getpid()}
 
+    seat = Clutter.get_default_backend().get_default_seat()
+    pointer = seat.create_virtual_device(Clutter.InputDeviceType.POINTER_DEVICE)
+
+    def inject(notify, *arguments):
+        """Gives mutter an input event with the time it is given, and
+        returns that time (CLOCK_MONOTONIC µs)."""
+        now = GLib.get_monotonic_time()
+        notify(now, *arguments)
+        return GLib.Variant('(t)', (now,))
+
     def on_call(connection, sender, path, interface, method, parameters, invocation):
+        if method == 'MovePointer':
+            invocation.return_value(inject(pointer.notify_absolute_motion, *parameters.unpack()))
+            return
+        if method == 'PressButton':
+            button, pressed = parameters.unpack()
+            state = Clutter.ButtonState.PRESSED if pressed else Clutter.ButtonState.RELEASED
+            invocation.return_value(inject(pointer.notify_button, button, state))
+            return
         if method == 'GetWindows':
             listing = {i: describe(w) for i, w in windows().items()}
             invocation.return_value(GLib.Variant('(a{ta{sv}})', (listing,)))

@@ -1,8 +1,8 @@
-"""What mutter shows and what a person does to it: its windows from the
-rig's list of them (scripts/compositors/mutter-host.py), screen pixels from
-mutter's screencast and mouse presses through its remote desktop session
-(both through mutter-robot, beside this file), and mutter's own close of a
-window. The counterpart of xscreen.Screen.
+"""What mutter shows and what a person does to it: its windows, a pointer
+of mutter's and mutter's own close of a window from the rig's host of
+libmutter (scripts/compositors/mutter-host.py), and screen pixels from
+mutter's screencast (through mutter-frames, beside this file). The
+counterpart of xscreen.Screen.
 
 A native window draws its own title bar and border (Qt's), which mutter
 counts as part of the window: the client area inside is found on the screen,
@@ -18,47 +18,43 @@ from Xlib import display as xdisplay
 
 from xscreen import BLACK, Image, icon_sizes
 
-SERVICE = 'io.github.zappomat.MutterWindows'
-PATH = '/io/github/zappomat/MutterWindows'
-# Linux input codes of the X buttons 1 (left), 2 (middle) and 3 (right).
-BUTTON_CODES = {1: 0x110, 2: 0x112, 3: 0x111}
+SERVICE = 'io.github.zappomat.MutterHost'
+PATH = '/io/github/zappomat/MutterHost'
 MAX_DECORATION = 64  # pixels a title bar or border may take, per side
 
 
 class Screen:
     def __init__(self):
         self.bus = Gio.bus_get_sync(Gio.BusType.SESSION)
-        robot = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'mutter-robot')
-        self.robot = subprocess.Popen([robot], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
-        ready = self.robot.stdout.readline().split()
+        frames = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'mutter-frames')
+        self.frames = subprocess.Popen([frames], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        ready = self.frames.stdout.readline().split()
         if ready[:1] != [b'ready']:
-            raise RuntimeError('mutter-robot did not start')
+            raise RuntimeError('mutter-frames did not start')
         self.size = (int(ready[1]), int(ready[2]))
         self.margins = None  # Qt's decoration: left, top, right, bottom
 
     def close(self):
-        self.robot.stdin.close()
-        self.robot.wait()
+        self.frames.stdin.close()
+        self.frames.wait()
 
-    def _ask(self, line):
-        self.robot.stdin.write(line.encode() + b'\n')
-        self.robot.stdin.flush()
-        reply = self.robot.stdout.readline().split()
-        if not reply or reply[0] == b'error':
-            raise RuntimeError(f'mutter-robot: {line}: {reply}')
-        return reply
+    def _host(self, method, arguments=None, signature=None):
+        reply = self.bus.call_sync(SERVICE, PATH, SERVICE, method,
+                                   GLib.Variant(signature, arguments) if signature else None,
+                                   None, Gio.DBusCallFlags.NONE, 5000, None)
+        return reply.unpack() if reply else ()
 
     def windows(self):
-        reply = self.bus.call_sync(SERVICE, PATH, SERVICE, 'GetWindows', None,
-                                   GLib.VariantType('(a{ta{sv}})'), Gio.DBusCallFlags.NONE,
-                                   5000, None)
-        return reply.unpack()[0]
+        return self._host('GetWindows')[0]
 
     def grab(self, left, top, width, height):
-        reply = self._ask(f'grab {left} {top} {width} {height}')
+        self.frames.stdin.write(f'grab {left} {top} {width} {height}\n'.encode())
+        self.frames.stdin.flush()
+        reply = self.frames.stdout.readline().split()
+        if reply[:1] != [b'frame']:
+            raise RuntimeError(f'mutter-frames: grab: {reply}')
         w, h = int(reply[2]), int(reply[3])
-        rgb = self.robot.stdout.read(w * h * 3)
-        return Image(left, top, w, h, rgb)
+        return Image(left, top, w, h, self.frames.stdout.read(w * h * 3))
 
     def grab_all(self):
         return self.grab(0, 0, *self.size)
@@ -152,20 +148,19 @@ class Screen:
 
     def press(self, x, y, button=1):
         """A press and release at a position; buttons numbered as in X.
-        Returns the monotonic times (s) around mutter's taking of the press
-        (its reply to the remote desktop call)."""
+        Returns the monotonic time (s) of the press: the time mutter gave
+        its event, so sent and taken are one."""
         # A pointer that comes from outside first enters the window and then
         # moves in it, as a hand does.
         for dx in (-1, 0):
-            self._ask(f'move {x + dx} {y}')
+            self._host('MovePointer', (float(x + dx), float(y)), '(dd)')
             time.sleep(0.02)
-        reply = self._ask(f'button {BUTTON_CODES[button]} 1')
+        pressed = self._host('PressButton', (button, True), '(ub)')[0] / 1e6
         time.sleep(0.02)
-        self._ask(f'button {BUTTON_CODES[button]} 0')
+        self._host('PressButton', (button, False), '(ub)')
         time.sleep(0.02)
-        return float(reply[1]), float(reply[2])
+        return pressed, pressed
 
     def send_close_request(self, window_id):
         """What mutter does when the user closes a window."""
-        self.bus.call_sync(SERVICE, PATH, SERVICE, 'Close', GLib.Variant('(t)', (window_id,)),
-                           None, Gio.DBusCallFlags.NONE, 5000, None)
+        self._host('Close', (window_id,), '(t)')

@@ -7,7 +7,7 @@
 # and the window fits.
 # Usage: wayland.sh SCENARIO PROGRAM WORKDIR wayland|xcb [SCALE [COMPOSITOR]]
 # E2E_TOOLS may name programs that a compositor's Screen runs (mutter's:
-# mutter-robot); they are copied beside the scenarios.
+# mutter-frames); they are copied beside the scenarios.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)

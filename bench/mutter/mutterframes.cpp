@@ -1,15 +1,11 @@
-// The end-to-end tests' eyes and hand on mutter (tests/e2e/mutterscreen.py):
-// mutter's screencast and remote desktop input behind a line protocol on
-// standard input and output. Times are CLOCK_MONOTONIC seconds.
-//   grab X Y W H    -> "frame PTS W H\n" and W*H*3 bytes of RGB from the
-//                      newest frame (PTS: the compositor's time for it)
-//   move X Y        -> "ok\n"
-//   button CODE 0|1 -> "ok SENT TAKEN\n": before the call and after its reply
-//   key KEYSYM 0|1  -> "ok\n"
+// The end-to-end tests' eyes on mutter (tests/e2e/mutterscreen.py): the
+// newest frame of mutter's screencast of its monitor, on request.
+//   grab X Y W H -> "frame PTS W H\n" and W*H*3 bytes of RGB, row by row
+//                   (PTS: mutter's time for the frame, CLOCK_MONOTONIC s)
 // It starts with "ready W H\n" once the first frame has come.
 #include "clock.h"
-#include "mutterremote.h"
 #include "screencast.h"
+#include "screencastsession.h"
 
 #include <QCoreApplication>
 
@@ -18,6 +14,7 @@
 #include <iostream>
 #include <poll.h>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -61,15 +58,18 @@ void Grab(const Newest &frame, int left, int top, int width, int height)
     height = std::clamp(height, 0, frame.height - top);
     std::printf("frame %.6f %d %d\n", frame.pts / 1000, width, height);
     for (int y = top; y < top + height; ++y)
-        std::fwrite(frame.rgb.data() + (static_cast<std::size_t>(y) * frame.width + left) * 3, 1,
-                    static_cast<std::size_t>(width) * 3, stdout);
+        std::fwrite(frame.rgb.data()
+                        + (static_cast<std::size_t>(y) * static_cast<std::size_t>(frame.width)
+                           + static_cast<std::size_t>(left))
+                              * 3,
+                    1, static_cast<std::size_t>(width) * 3, stdout);
 }
 
 int Serve()
 {
-    bench::MutterRemote remote;
+    const bench::ScreenCastSession session;
     Newest frame;
-    bench::ScreenCast cast(remote.Node(), [&](const bench::FrameView &f) { frame.Take(f); });
+    bench::ScreenCast cast(session.Node(), [&](const bench::FrameView &f) { frame.Take(f); });
     for (const double deadline = bench::Now() + 10000; frame.rgb.empty();) {
         if (bench::Now() > deadline)
             throw std::runtime_error("the screencast sent no frame in 10 s");
@@ -81,33 +81,13 @@ int Serve()
     while (std::getline(std::cin, line)) {
         std::istringstream words(line);
         std::string command;
-        words >> command;
+        int x = 0, y = 0, w = 0, h = 0;
+        words >> command >> x >> y >> w >> h;
         Pump(cast, 0);
-        if (command == "grab") {
-            int x = 0, y = 0, w = 0, h = 0;
-            words >> x >> y >> w >> h;
+        if (command == "grab")
             Grab(frame, x, y, w, h);
-        } else if (command == "move") {
-            double x = 0, y = 0;
-            words >> x >> y;
-            remote.MoveTo(x, y);
-            std::printf("ok\n");
-        } else if (command == "button") {
-            int code = 0, pressed = 0;
-            words >> code >> pressed;
-            const double sent = bench::Now();
-            remote.Button(code, pressed != 0);
-            const double taken = bench::Now();
-            std::printf("ok %.6f %.6f\n", sent / 1000, taken / 1000);
-        } else if (command == "key") {
-            std::uint32_t keysym = 0;
-            int pressed = 0;
-            words >> keysym >> pressed;
-            remote.Key(keysym, pressed != 0);
-            std::printf("ok\n");
-        } else {
+        else
             std::printf("error unknown command\n");
-        }
         std::fflush(stdout);
     }
     return 0;
@@ -117,11 +97,11 @@ int Serve()
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    const QCoreApplication app(argc, argv);
     try {
         return Serve();
     } catch (const std::exception &e) {
-        std::fprintf(stderr, "mutter-robot: %s\n", e.what());
+        std::fprintf(stderr, "mutter-frames: %s\n", e.what());
         return 1;
     }
 }

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+namespace bench {
+
+// A screencast of mutter's monitor (org.gnome.Mutter.ScreenCast,
+// RecordMonitor, the pointer left out), for as long as this lives.
+class ScreenCastSession {
+public:
+    ScreenCastSession();
+    ~ScreenCastSession();
+    ScreenCastSession(const ScreenCastSession &) = delete;
+    ScreenCastSession &operator=(const ScreenCastSession &) = delete;
+
+    // The PipeWire node of the monitor's stream.
+    std::uint32_t Node() const { return node; }
+
+private:
+    QString session;
+    std::uint32_t node = 0;
+};
+
+} // namespace bench
