@@ -87,12 +87,4 @@ double MutterPressButton(int button, bool pressed)
     return EventTime(Call(QStringLiteral("PressButton"), {static_cast<unsigned>(button), pressed}));
 }
 
-void MutterNudgePointer(double x, double y)
-{
-    // mutter takes the calls in order: a later call's reply says this one
-    // was taken as well.
-    if (!QDBusConnection::sessionBus().send(Method(QStringLiteral("MovePointer"), {x, y})))
-        throw std::runtime_error("cannot reach mutter's MovePointer");
-}
-
 } // namespace bench

@@ -32,7 +32,5 @@ std::vector<MutterWindow> MutterWindows();
 double MutterMovePointer(double x, double y);
 // `button` numbered as in X: 1 left, 2 middle, 3 right.
 double MutterPressButton(int button, bool pressed);
-// The same motion without waiting for mutter to take it.
-void MutterNudgePointer(double x, double y);
 
 } // namespace bench

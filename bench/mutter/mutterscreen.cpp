@@ -1,5 +1,6 @@
 #include "mutterscreen.h"
 
+#include "animation.h"
 #include "clock.h"
 #include "mutterhost.h"
 #include "screencast.h"
@@ -17,8 +18,6 @@ namespace bench {
 
 namespace {
 
-constexpr double NudgeEveryMs = 4;
-constexpr int NudgePixels = 3;
 // mutter's event times are whole µs.
 constexpr double EventTimeSpreadMs = 0.001;
 // How far two buffers of consecutive paints may lie beyond one refresh
@@ -70,23 +69,45 @@ struct Image {
 } // namespace
 
 struct MutterScreen::Cast {
-    ScreenCastSession session;
+    // One stream at a time: the whole monitor to find windows and start-ups,
+    // the disc's centre alone during a run. A buffer of the whole monitor
+    // costs mutter a copy of every pixel after each paint, which delays the
+    // paints after it so much that it drops about every other one while the
+    // output repaints; a buffer of one pixel does not.
+    std::unique_ptr<ScreenCastSession> session;
     std::unique_ptr<ScreenCast> cast;
+    Rect area; // what the stream shows; empty: the whole monitor
     Image newest, desktop;
     double lastPts = 0;
     std::deque<Look> frames; // taken, not yet looked at
     Look current{0, 0, true};
     std::vector<double> receipt;
-    int aimX = 0, aimY = 0;
 
     bool watching = false;
     double paintedSince = 0;
     std::optional<double> painted;
 
     bool repaint = false;
-    int restX = 0, restY = 0;
-    double nextNudge = 0;
-    int nudges = 0;
+    std::unique_ptr<Animation> animation;
+
+    void Open(const Rect &shown)
+    {
+        cast.reset();
+        session.reset();
+        area = shown;
+        session = area.width > 0 ? std::make_unique<ScreenCastSession>(area)
+                                 : std::make_unique<ScreenCastSession>();
+        newest = Image{};
+        lastPts = 0;
+        cast = std::make_unique<ScreenCast>(session->Node(),
+                                            [this](const FrameView &f) { OnFrame(f); });
+        for (const double deadline = Now() + FrameDeadlineMs; newest.bytes.empty();) {
+            if (Now() > deadline)
+                throw std::runtime_error("mutter's screencast sent no frame in 5 s");
+            Pump(deadline);
+        }
+        frames.clear();
+    }
 
     void OnFrame(const FrameView &f)
     {
@@ -98,7 +119,7 @@ struct MutterScreen::Cast {
         const bool exact = lastPts == 0 || refresh == 0 || gap < refresh + ConsecutiveSlackMs
                            || gap > 2 * refresh + DroppedPaintSlackMs;
         lastPts = f.pts;
-        frames.push_back({f.pts, newest.Pixel(aimX, aimY), exact});
+        frames.push_back({f.pts, newest.Pixel(newest.width / 2, newest.height / 2), exact});
         if (watching && !painted && f.pts >= paintedSince && !newest.SameAs(desktop))
             painted = f.pts;
     }
@@ -109,43 +130,19 @@ struct MutterScreen::Cast {
         const double left = std::max(0.0, until - Now());
         const timespec t{static_cast<time_t>(left / 1000),
                          static_cast<long>(std::fmod(left, 1000.0) * 1e6)};
-        pollfd p{cast->Fd(), POLLIN, 0};
-        ppoll(&p, 1, &t, nullptr);
+        pollfd p[2] = {{cast->Fd(), POLLIN, 0}, {animation ? animation->Fd() : -1, POLLIN, 0}};
+        ppoll(p, animation ? 2 : 1, &t, nullptr);
+        if (animation)
+            animation->Dispatch();
         cast->Dispatch();
-    }
-
-    void AwaitFrame()
-    {
-        for (const double deadline = Now() + FrameDeadlineMs; newest.bytes.empty();) {
-            if (Now() > deadline)
-                throw std::runtime_error("mutter's screencast sent no frame in 5 s");
-            Pump(deadline);
-        }
-    }
-
-    void NudgeIfDue()
-    {
-        if (!repaint || Now() < nextNudge)
-            return;
-        nudges += 1;
-        MutterNudgePointer(restX + (nudges % 2) * NudgePixels, restY);
-        nextNudge = Now() + NudgeEveryMs;
-    }
-
-    double WakeBy(double deadline) const
-    {
-        return repaint ? std::min(deadline, nextNudge) : deadline;
     }
 };
 
 MutterScreen::MutterScreen(bool repaint) : c(std::make_unique<Cast>())
 {
     c->repaint = repaint;
-    c->cast = std::make_unique<ScreenCast>(c->session.Node(),
-                                           [this](const FrameView &f) { c->OnFrame(f); });
-    c->AwaitFrame();
+    c->Open({});
     c->desktop = c->newest;
-    c->frames.clear();
 }
 
 MutterScreen::~MutterScreen() = default;
@@ -154,15 +151,11 @@ void MutterScreen::Aim(const Rect &window)
 {
     // The pointer rests in the window's top right corner, far from the disc:
     // there a press starts a test from the results screen as well.
-    c->restX = window.x + window.width - 16;
-    c->restY = window.y + 16;
-    MutterMovePointer(c->restX, c->restY);
-    c->aimX = window.x + window.width / 2;
-    c->aimY = window.y + window.height / 2;
-    c->Pump(Now());
-    c->AwaitFrame();
-    c->frames.clear();
-    c->current = {c->lastPts, c->newest.Pixel(c->aimX, c->aimY), true};
+    MutterMovePointer(window.x + window.width - 16, window.y + 16);
+    if (c->repaint && !c->animation)
+        c->animation = std::make_unique<Animation>();
+    c->Open({window.x + window.width / 2, window.y + window.height / 2, 1, 1});
+    c->current = {c->lastPts, c->newest.Pixel(0, 0), true};
 }
 
 void MutterScreen::Refresh()
@@ -188,8 +181,7 @@ std::optional<Look> MutterScreen::Next(double deadline)
         }
         if (Now() >= deadline)
             return std::nullopt;
-        c->NudgeIfDue();
-        c->Pump(c->WakeBy(deadline));
+        c->Pump(deadline);
     }
 }
 
@@ -199,9 +191,8 @@ void MutterScreen::Wait(double until)
         const double left = until - Now();
         if (left <= 0)
             return;
-        c->NudgeIfDue();
         if (left > 0.3)
-            c->Pump(c->WakeBy(until - 0.2));
+            c->Pump(until - 0.2);
     }
 }
 
@@ -216,6 +207,8 @@ double MutterScreen::Click(int button, double *spread)
 
 std::optional<Rect> MutterScreen::BlackArea(const Rect &within)
 {
+    if (c->area.width > 0)
+        c->Open({});
     c->Pump(Now());
     const Image &f = c->newest;
     const int left = std::clamp(within.x, 0, f.width), top = std::clamp(within.y, 0, f.height);
@@ -244,6 +237,11 @@ std::optional<Rect> MutterScreen::BlackArea(const Rect &within)
 
 void MutterScreen::Watch()
 {
+    // The animation's window is no part of that desktop; start-ups run with
+    // the output idle.
+    c->animation.reset();
+    if (c->area.width > 0)
+        c->Open({});
     for (const double deadline = Now() + FrameDeadlineMs; !c->newest.SameAs(c->desktop);) {
         if (Now() > deadline)
             throw std::runtime_error("mutter's screen did not return to the empty desktop in 5 s");

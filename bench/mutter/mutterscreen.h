@@ -9,26 +9,25 @@
 namespace bench {
 
 // The robot's eyes and hand under mutter: every buffer of mutter's
-// screencast of its monitor, each with the time mutter gives it, and
+// screencast of the disc's centre, each with the time mutter gives it, and
 // presses through a virtual pointer of mutter's, whose events carry the
 // time mutter gave them.
 //
 // mutter stamps a buffer right after the paint that made it, within a
 // fraction of a millisecond of the time it reports to its clients as that
-// frame's presentation. But it keeps at most one buffer per refresh
-// interval, measured from the last one it kept: while the output repaints
-// at every refresh it drops about every other paint, and the next buffer
-// follows one interval later. A buffer's time is then the presentation of
-// the change it shows only where no paint can lie between it and the
-// buffer before it: a look is `presented` when the two are one refresh
-// apart (and a little), or further apart than two refreshes and a little;
-// otherwise the change may have come with a dropped paint and the look
-// counts as the robot's own, with the gap as its spread. A buffer whose
-// stamp mutter was late to take, while it was busy, shifts that gap too.
+// frame's presentation. It keeps at most one buffer per refresh interval,
+// measured from the last one it kept, and drops a paint that comes sooner;
+// the next buffer then follows one interval later. A buffer's time is the
+// presentation of the change it shows only where no paint can lie between
+// it and the buffer before: a look is `presented` when the two are one
+// refresh apart (and a little), or further apart than two refreshes and a
+// little; otherwise the look counts as the robot's own, with the gap as its
+// spread. A buffer whose stamp mutter was late to take shifts that gap too.
 class MutterScreen : public Screen {
 public:
-    // `repaint`: during a run, nudge the pointer every few ms, so that the
-    // output repaints at its refresh, as a desktop does while the mouse moves.
+    // `repaint`: from the first Aim on, a small window of the bench's own
+    // draws at every refresh (Animation), so that the output repaints at
+    // its refresh; Watch ends it.
     explicit MutterScreen(bool repaint);
     ~MutterScreen() override;
     MutterScreen(const MutterScreen &) = delete;

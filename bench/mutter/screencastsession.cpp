@@ -52,17 +52,37 @@ public slots:
     }
 };
 
+QString NewSession()
+{
+    return FirstPath(Send(QStringLiteral("/org/gnome/Mutter/ScreenCast"), Service,
+                          QStringLiteral("CreateSession"), {QVariantMap{}}));
+}
+
+// Cursor mode 0: the pointer is not drawn.
+QVariantMap NoPointer()
+{
+    return {{QStringLiteral("cursor-mode"), 0u}};
+}
+
 } // namespace
 
-ScreenCastSession::ScreenCastSession()
-    : session(FirstPath(Send(QStringLiteral("/org/gnome/Mutter/ScreenCast"), Service,
-                             QStringLiteral("CreateSession"), {QVariantMap{}})))
+ScreenCastSession::ScreenCastSession() : session(NewSession())
+{
+    // "": the primary monitor.
+    Start(FirstPath(Send(session, Service + QStringLiteral(".Session"),
+                         QStringLiteral("RecordMonitor"), {QString(), NoPointer()})));
+}
+
+ScreenCastSession::ScreenCastSession(const Rect &area) : session(NewSession())
+{
+    Start(
+        FirstPath(Send(session, Service + QStringLiteral(".Session"), QStringLiteral("RecordArea"),
+                       {area.x, area.y, area.width, area.height, NoPointer()})));
+}
+
+void ScreenCastSession::Start(const QString &stream)
 {
     const QString sessionInterface = Service + QStringLiteral(".Session");
-    // "": the primary monitor; cursor mode 0: the pointer is not drawn.
-    const QString stream = FirstPath(
-        Send(session, sessionInterface, QStringLiteral("RecordMonitor"),
-             {QString(), QVariantMap{{QStringLiteral("cursor-mode"), 0u}}}));
     NodeWatch watch;
     if (!QDBusConnection::sessionBus().connect(Service, stream, Service + QStringLiteral(".Stream"),
                                                QStringLiteral("PipeWireStreamAdded"), &watch,
