@@ -25,6 +25,9 @@ constexpr double EventTimeSpreadMs = 0.001;
 constexpr double ConsecutiveSlackMs = 2;
 constexpr double DroppedPaintSlackMs = 5;
 constexpr double FrameDeadlineMs = 5000;
+// A stream that connected after mutter painted its first frame waits for
+// the screen's next change: a redraw gives it one.
+constexpr double RedrawAfterMs = 500;
 
 // A copy of one frame's pixels.
 struct Image {
@@ -104,7 +107,9 @@ struct MutterScreen::Cast {
         for (const double deadline = Now() + FrameDeadlineMs; newest.bytes.empty();) {
             if (Now() > deadline)
                 throw std::runtime_error("mutter's screencast sent no frame in 5 s");
-            Pump(deadline);
+            Pump(std::min(deadline, Now() + RedrawAfterMs));
+            if (newest.bytes.empty())
+                MutterRedraw();
         }
         frames.clear();
     }
