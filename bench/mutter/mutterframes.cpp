@@ -75,9 +75,9 @@ int Serve()
     bench::ScreenCast cast(session.Node(), [&](const bench::FrameView &f) { frame.Take(f); });
     // A stream that connected after mutter painted its first frame waits
     // for the screen's next change: a redraw gives it one.
-    for (const double deadline = bench::Now() + 10000; frame.rgb.empty();) {
+    for (const double deadline = bench::Now() + 30000; frame.rgb.empty();) {
         if (bench::Now() > deadline)
-            throw std::runtime_error("the screencast sent no frame in 10 s");
+            throw std::runtime_error("the screencast sent no frame in 30 s");
         Pump(cast, 500);
         if (frame.rgb.empty())
             bench::MutterRedraw();

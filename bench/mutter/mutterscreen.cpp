@@ -24,7 +24,7 @@ constexpr double EventTimeSpreadMs = 0.001;
 // apart, and how late after a dropped paint mutter may still send the next.
 constexpr double ConsecutiveSlackMs = 2;
 constexpr double DroppedPaintSlackMs = 5;
-constexpr double FrameDeadlineMs = 5000;
+constexpr double FrameDeadlineMs = 20000;
 // A stream that connected after mutter painted its first frame waits for
 // the screen's next change: a redraw gives it one.
 constexpr double RedrawAfterMs = 500;
@@ -106,7 +106,7 @@ struct MutterScreen::Cast {
                                             [this](const FrameView &f) { OnFrame(f); });
         for (const double deadline = Now() + FrameDeadlineMs; newest.bytes.empty();) {
             if (Now() > deadline)
-                throw std::runtime_error("mutter's screencast sent no frame in 5 s");
+                throw std::runtime_error("mutter's screencast sent no frame in 20 s");
             Pump(std::min(deadline, Now() + RedrawAfterMs));
             if (newest.bytes.empty())
                 MutterRedraw();
@@ -249,7 +249,7 @@ void MutterScreen::Watch()
         c->Open({});
     for (const double deadline = Now() + FrameDeadlineMs; !c->newest.SameAs(c->desktop);) {
         if (Now() > deadline)
-            throw std::runtime_error("mutter's screen did not return to the empty desktop in 5 s");
+            throw std::runtime_error("mutter's screen did not return to the empty desktop in 20 s");
         c->Pump(deadline);
     }
     c->painted.reset();

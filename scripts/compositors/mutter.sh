@@ -27,6 +27,10 @@ compositor_start() {
 compositor_ready() {
     socket=$(cd "$runtime" && ls wayland-? 2>/dev/null | head -n1 || true)
     [ -n "$socket" ] && [ -e "$runtime/mutter-ready" ] && [ -S "$runtime/pipewire-0" ] || return 1
+    # WirePlumber links a screencast's consumer to mutter's stream; its
+    # "default" metadata says it runs.
+    timeout 5 "${user_env[@]}" pw-cli ls Metadata 2>/dev/null 8>&- | grep -q 'metadata.name = "default"' \
+        || return 1
     if [ "$xwayland" = yes ]; then
         x_display=$(sed -n 's/.*Using public X11 display \(:[0-9]*\).*/\1/p' "$compositor_log")
         local authority
