@@ -3,7 +3,9 @@
 # with WirePlumber for its screencasts. libmutter runs in mutter-host.py,
 # as /usr/bin/mutter runs it, to list its windows on D-Bus as well. Windows
 # keep the size they ask for (no auto-maximize), and appear without
-# animations. Sourced; see wayland-session.sh for the functions' contract.
+# animations. WirePlumber may link a screencast some seconds after the
+# session is ready on a loaded machine: its readers wait for their first
+# frame. Sourced; see wayland-session.sh for the functions' contract.
 
 compositor_start() {
     local options=(--headless --wayland --virtual-monitor 800x640@60)
@@ -27,10 +29,6 @@ compositor_start() {
 compositor_ready() {
     socket=$(cd "$runtime" && ls wayland-? 2>/dev/null | head -n1 || true)
     [ -n "$socket" ] && [ -e "$runtime/mutter-ready" ] && [ -S "$runtime/pipewire-0" ] || return 1
-    # WirePlumber links a screencast's consumer to mutter's stream; its
-    # "default" metadata says it runs.
-    timeout 5 "${user_env[@]}" pw-cli ls Metadata 2>/dev/null 8>&- | grep -q 'metadata.name = "default"' \
-        || return 1
     if [ "$xwayland" = yes ]; then
         x_display=$(sed -n 's/.*Using public X11 display \(:[0-9]*\).*/\1/p' "$compositor_log")
         local authority
