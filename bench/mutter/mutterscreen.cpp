@@ -73,10 +73,10 @@ struct Image {
 
 struct MutterScreen::Cast {
     // One stream at a time: the whole monitor to find windows and start-ups,
-    // the disc's centre alone during a run. A buffer of the whole monitor
-    // costs mutter a copy of every pixel after each paint, which delays the
-    // paints after it so much that it drops about every other one while the
-    // output repaints; a buffer of one pixel does not.
+    // the disc's centre alone during a run. mutter paints every buffer anew;
+    // one of the whole monitor takes it so long after each paint that it
+    // drops about every other paint while the output repaints, one pixel
+    // does not.
     std::unique_ptr<ScreenCastSession> session;
     std::unique_ptr<ScreenCast> cast;
     Rect area; // what the stream shows; empty: the whole monitor
