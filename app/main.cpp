@@ -1,4 +1,3 @@
-#include "closerequest.h"
 #include "desktopidentity.h"
 #include "displayfailure.h"
 #include "form1.h"
@@ -6,6 +5,9 @@
 #include "texts.h"
 
 #include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char *argv[])
 {
@@ -25,12 +27,20 @@ int main(int argc, char *argv[])
     zappomat::UseDesktopIdentity();
 
     zappomat::Form1 form;
-    // Closing the window ends the program, even while a message box is open.
-    // cppcheck-suppress unreadVariable ; kept alive for its effect
-    zappomat::CloseRequest closeRequest(form);
-    // So does SIGTERM, at once and with exit status 0.
+    // SIGTERM ends the program as closing the window does, at once and
+    // with exit status 0.
     // cppcheck-suppress unreadVariable ; kept alive for its effect
     zappomat::TerminationSignal termination(form);
     form.show();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // The loop has ended, and the program stores nothing: all that is left
+    // is teardown, which the system does as well, so the program ends here
+    // with the loop's status once its output is written out. Qt 6.4's
+    // Wayland plugin can hang in that teardown for good, the window already
+    // gone: when its event thread is stopped before it took up a read that
+    // the main thread had prepared, that read is never cancelled, its other
+    // event thread waits for it in wl_display_read_events, and the
+    // application's destructor waits for that thread.
+    std::fflush(nullptr);
+    std::_Exit(status);
 }

@@ -3,8 +3,8 @@
 #include "clock.h"
 #include "mutterhost.h"
 #include "mutterscreen.h"
+#include "pressdelivery.h"
 #include "processes.h"
-#include "wlpressdelivery.h"
 
 #include <stdexcept>
 

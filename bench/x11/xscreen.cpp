@@ -141,6 +141,23 @@ unsigned long XScreen::WindowOf(pid_t pid)
     return found;
 }
 
+unsigned long XScreen::TopLevel()
+{
+    Window rootReturn = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (!XQueryTree(display, root, &rootReturn, &parent, &children, &count))
+        return 0;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        XWindowAttributes a;
+        if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable)
+            found = children[i];
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
 Rect XScreen::Geometry(unsigned long window)
 {
     XWindowAttributes a;

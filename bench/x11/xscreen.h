@@ -49,6 +49,9 @@ public:
 
     // The viewable top-level window of process `pid`, or 0.
     unsigned long WindowOf(pid_t pid);
+    // The first viewable top-level window, or 0: with no window manager,
+    // the one a nested compositor shows its output in.
+    unsigned long TopLevel();
     // The window's area in root coordinates.
     Rect Geometry(unsigned long window);
 
