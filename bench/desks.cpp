@@ -5,6 +5,7 @@
 #include "barex.h"
 #include "cage.h"
 #include "kwin.h"
+#include "mutter.h"
 #include "sway.h"
 #include "weston.h"
 
@@ -29,6 +30,12 @@ const std::vector<DeskChoice> &Desks()
         {"cage", "cage", "the program native under cage, nested on an X server", OpenCage},
         {"kwin", "kwin", "the program native under KWin; a coarse check through screenshots",
          OpenKWin},
+        {"mutter", "mutter", "the program native under mutter (GNOME), output idle", OpenMutter},
+        {"mutter-repainting", "mutter",
+         "the same with the output repainting: a small window of the bench's own animates",
+         OpenMutterRepainting},
+        {"xwayland-mutter", "mutter", "the program through XWayland under mutter, output idle",
+         OpenMutterXWayland},
     };
     return desks;
 }
