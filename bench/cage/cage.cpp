@@ -26,7 +26,9 @@ std::string HostDisplay()
 // its frames reach the screen the person sees as they reach the X
 // server: the robot looks at that server's pixels every 0.1 ms and
 // presses through XTest there, as on a bare X server. The window is the
-// output: cage gives its one toplevel the whole output.
+// output: cage gives its one toplevel the whole output, title bar and
+// frame that Qt draws included; the robot's aim, the output's centre,
+// lies 13 px above the content's, well inside the disc.
 class CageDesk : public Desk {
 public:
     CageDesk() : screen(HostDisplay()), output(OutputWindow()) {}

@@ -9,10 +9,10 @@
 # client comes), --no-xwayland or not; its display is DISPLAY.
 # cage runs one program of its own and ends with it: that is a holder that
 # names XWayland's display and sleeps; the clients connect to the socket.
-# -d: clients draw no decoration of their own. Qt's title bar has a close
-# button, but Qt 6.4 drops its close while a modal message box blocks the
-# window, so a person could not close the program then; without it, cage
-# offers no close at all (tests/e2e/cagescreen.py).
+# cage leaves decoration to Wayland clients (-d would ask them for none),
+# as GNOME's mutter does: Qt draws a title bar whose close button is the
+# one way a person closes a window here (tests/e2e/cagescreen.py). X
+# clients get no title bar.
 # Sourced; see wayland-session.sh for the functions' contract.
 
 compositor_start() {
@@ -42,7 +42,7 @@ trap end TERM INT
 for _ in $(seq 200); do [ -s "$XDG_RUNTIME_DIR/host-display" ] && break; sleep 0.05; done
 host=:$(cat "$XDG_RUNTIME_DIR/host-display")
 echo "$host" >"$XDG_RUNTIME_DIR/host-display"
-DISPLAY=$host WLR_BACKENDS=x11 WLR_RENDERER=pixman cage -d -- "$XDG_RUNTIME_DIR/cage-holder.sh" &
+DISPLAY=$host WLR_BACKENDS=x11 WLR_RENDERER=pixman cage -- "$XDG_RUNTIME_DIR/cage-holder.sh" &
 cage=$!
 # wlroots opens its output window at 1024x768; resized, the output follows.
 for _ in $(seq 200); do

@@ -6,10 +6,12 @@ person's mouse does. cage 0.1.4 has no IPC and no protocol that lists
 windows, so a native Wayland window is known by what a screen reader
 reads (its name and process) and placed by cage's own rule: a toplevel
 without a parent fills the output, one with a parent is centred on it.
-The rig asks clients to draw no decoration (cage -d), and cage has no
-close of its own: a person cannot close a window there. An XWayland
-window is read from cage's XWayland with xdotool and xprop (python-xlib
-cannot hold connections to two X servers whose extensions differ)."""
+cage leaves decoration to the clients, so that rule places the frame Qt
+draws round a Wayland window (qttitlebar.py), and a person closes the
+window with its title bar's close button. cage has no close of its own,
+and an X window gets no title bar. An XWayland window is read from cage's
+XWayland with xdotool and xprop (python-xlib cannot hold connections to
+two X servers whose extensions differ)."""
 
 import os
 import subprocess
@@ -22,9 +24,10 @@ from gi.repository import Atspi  # noqa: E402
 from Xlib import X  # noqa: E402
 from Xlib.ext import xtest  # noqa: E402
 
+import qttitlebar  # noqa: E402
 import xscreen  # noqa: E402
 
-NO_CLOSE = ('cage offers no way to close a window, and its windows have no title bar: '
+NO_CLOSE = ('an X window has no title bar under cage, and cage offers no close of its own: '
             'a kiosk ends its program with its session')
 
 
@@ -129,8 +132,11 @@ class Screen:
         return 'cage shows no desktop entries, and no client can read a window\'s app_id there'
 
     def client_size(self, window_id, asked):
-        """cage gives a toplevel without a parent the whole output."""
-        return self.size
+        """cage gives a toplevel without a parent the whole output: an X
+        window's content, or a Wayland window's frame."""
+        if window_id[0] == 'x':
+            return self.size
+        return qttitlebar.client_area((0, 0, *self.size))[2:]
 
     def _accessible(self, window_id):
         _, pid, name = window_id
@@ -146,20 +152,25 @@ class Screen:
         raise RuntimeError(f'no window {window_id}')
 
     def geometry(self, window_id):
-        """(left, top, width, height) of a window's content on the screen."""
+        """(left, top, width, height) of a window's content on the screen:
+        inside the frame Qt draws round a Wayland window."""
         if window_id[0] == 'x':
             code, out = xscreen.xdotool('getwindowgeometry', '--shell', window_id[1])
             g = dict(line.split('=') for line in out.split()) if code == 0 else {}
             if not g:
                 raise RuntimeError(f'no window {window_id}')
             return (int(g['X']), int(g['Y']), int(g['WIDTH']), int(g['HEIGHT']))
+        return qttitlebar.client_area(self._frame(window_id))
+
+    def _frame(self, window_id):
+        """Where cage puts a Wayland window's frame: round the content
+        that a screen reader measures."""
         window = self._accessible(window_id)
         extents = window.get_extents(Atspi.CoordType.SCREEN)
+        width, height = qttitlebar.frame_size((extents.width, extents.height))
         if window.get_role_name() in ('dialog', 'alert'):
-            left, top = (self.size[0] - extents.width) // 2, (self.size[1] - extents.height) // 2
-        else:
-            left, top = 0, 0
-        return (left, top, extents.width, extents.height)
+            return ((self.size[0] - width) // 2, (self.size[1] - height) // 2, width, height)
+        return (0, 0, width, height)
 
     def place(self, title, pid, window_extents, extents):
         """A screen reader's extents on the desktop: a Wayland client's count
@@ -192,5 +203,9 @@ class Screen:
         return sent, taken
 
     def send_close_request(self, window_id):
-        """What a person can do to close a window here: nothing; returns why."""
-        return NO_CLOSE
+        """What a person does to close a window here: a press on its title
+        bar's close button. An X window has none: returns why."""
+        if window_id[0] == 'x':
+            return NO_CLOSE
+        self.press(*qttitlebar.close_button(self._frame(window_id)))
+        return None
