@@ -16,6 +16,7 @@ import time
 from gi.repository import Gio, GLib
 from Xlib import display as xdisplay
 
+from qttitlebar import close_button
 from xscreen import BLACK, Image, icon_sizes
 
 SERVICE = 'io.github.zappomat.MutterHost'
@@ -162,5 +163,11 @@ class Screen:
         return pressed, pressed
 
     def send_close_request(self, window_id):
-        """What mutter does when the user closes a window."""
-        self._host('Close', (window_id,), '(t)')
+        """What a person does to close a window on GNOME: a press on the
+        title bar's close button, which Qt draws for a native window and
+        mutter for an X window (mutter's own close, as its button gives)."""
+        window = self._window(window_id)
+        if window['client-type'] == 'x11':
+            self._host('Close', (window_id,), '(t)')
+        else:
+            self.press(*close_button(tuple(window['frame'])))
