@@ -106,8 +106,12 @@ class Session:
         self.left, self.top, width, height = self.screen.geometry(self.window)
         check('client size in pixels at 96 dpi', CLIENT_SIZE, (width, height))
         self.width, self.height = width, height
-        # Without a window manager the outer window is the client area.
-        self.outer_width = width
+        # The chart's bars are placed on the outer width, the frame that a
+        # window manager draws around the client area included. A Screen
+        # whose desktop draws no such frame need not tell.
+        frame = getattr(self.screen, 'frame_extents', None)
+        left, right = frame(self.window)[:2] if frame else (0, 0)
+        self.outer_width = width + left + right
         wait_for('the program to register with the accessibility bus',
                  lambda: (self.reader.labels() is not None, self.reader.tree()), STARTUP, 0.1)
         step(f'program started, window {self.window} "{MAIN_TITLE}" {width}x{height}')

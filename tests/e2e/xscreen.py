@@ -92,14 +92,18 @@ class Screen:
         return name.decode('latin-1') if isinstance(name, bytes) else name
 
     def visible_titles(self):
-        """Titles of the mapped top-level windows (no window manager: the
-        root's own children)."""
+        """Titles of the mapped top-level windows: the root's own children,
+        or under a reparenting window manager the client windows in its
+        frames."""
         titles = []
         for window in self.root.query_tree().children:
             try:
                 if window.get_attributes().map_state != X.IsViewable:
                     continue
                 title = self._title(window)
+                if not title:
+                    title = next(filter(None, (self._title(client) for client
+                                               in window.query_tree().children)), None)
             except error.XError:
                 continue  # gone while we looked
             if title:
@@ -107,11 +111,20 @@ class Screen:
         return titles
 
     def geometry(self, window_id):
-        """(left, top, width, height) of a window on the screen."""
+        """(left, top, width, height) of a window's client area on the
+        screen, inside a window manager's frame if it has one."""
         window = self.display.create_resource_object('window', window_id)
         g = window.get_geometry()
         origin = window.translate_coords(self.root, 0, 0)
         return (-origin.x, -origin.y, g.width, g.height)
+
+    def frame_extents(self, window_id):
+        """(left, right, top, bottom): the window manager's frame around the
+        client area (_NET_FRAME_EXTENTS), 0 without one."""
+        window = self.display.create_resource_object('window', window_id)
+        prop = window.get_full_property(self.display.intern_atom('_NET_FRAME_EXTENTS'),
+                                        X.AnyPropertyType)
+        return tuple(prop.value) if prop and len(prop.value) == 4 else (0, 0, 0, 0)
 
     def send_close_request(self, window_id):
         """What a window manager sends when the user closes a window."""
