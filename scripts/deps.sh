@@ -18,12 +18,14 @@ run_packages=(
     fonts-liberation
 )
 
-# Testing: a private X server and its tools, a headless Wayland desktop
+# Testing: a private X server and its tools, the compositing window
+# managers it runs under (scripts/x11-session.sh), a headless Wayland desktop
 # with XWayland, its screenshots and a VNC server for its pointer, the
 # accessibility bus that a screen reader uses, the sanitizer and fuzzer
 # runtimes, the style checkers and the Debian packaging checks.
 test_packages=(
     xvfb xdotool x11-utils
+    mutter xfwm4 picom
     sway xwayland grim wayvnc
     python3 python3-gi python3-xlib gir1.2-atspi-2.0 at-spi2-core dbus-daemon dbus-bin
     clang libclang-rt-14-dev

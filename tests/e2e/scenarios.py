@@ -242,7 +242,7 @@ class Session:
         label1, label2 = self.expect_labels(what, True, results)
         x, y, w, h = label1.extents
         check('start text label covers the full width and the top third (x, y, w, h)',
-              (self.left, self.top, self.width, self.height // 3), (x, y, w, h))
+              (self.left, self.top, self.width, round(self.height / 3)), (x, y, w, h))
         return label1, label2
 
     def expect_box(self, text):

@@ -2,6 +2,7 @@
 and their titles, screen pixels, mouse presses (xdotool) and the close
 request that a window manager sends (WM_DELETE_WINDOW)."""
 
+import ctypes
 import struct
 import subprocess
 import time
@@ -126,6 +127,44 @@ class Screen:
                                         X.AnyPropertyType)
         return tuple(prop.value) if prop and len(prop.value) == 4 else (0, 0, 0, 0)
 
+    def frame(self, window_id):
+        """(left, top, width, height) of the top-level window that holds a
+        client window on the screen: a window manager's frame, with the
+        borders it may keep for resizing, or the window itself."""
+        window = self.display.create_resource_object('window', window_id)
+        while True:
+            parent = window.query_tree().parent
+            if parent == self.root:
+                break
+            window = parent
+        g = window.get_geometry()
+        return (g.x, g.y, g.width, g.height)
+
+    def drag(self, start, end, steps, button=1):
+        """A press at `start`, the pointer moved to `end` in even steps,
+        and the release there, as a person drags."""
+        xtest.fake_input(self.display, X.MotionNotify, x=start[0], y=start[1])
+        xtest.fake_input(self.display, X.ButtonPress, button)
+        self.display.sync()
+        for i in range(1, steps + 1):
+            time.sleep(0.05)
+            xtest.fake_input(self.display, X.MotionNotify,
+                             x=start[0] + (end[0] - start[0]) * i // steps,
+                             y=start[1] + (end[1] - start[1]) * i // steps)
+            self.display.sync()
+        time.sleep(0.05)
+        xtest.fake_input(self.display, X.ButtonRelease, button)
+        self.display.sync()
+
+    def sync_counters(self, window_id):
+        """The values of the SYNC counters that the window lists for its
+        window manager (_NET_WM_SYNC_REQUEST_COUNTER): Qt's, and a second
+        one where the window takes part in the extended frame sync."""
+        window = self.display.create_resource_object('window', window_id)
+        prop = window.get_full_property(
+            self.display.intern_atom('_NET_WM_SYNC_REQUEST_COUNTER'), X.AnyPropertyType)
+        return [sync_counter_value(counter) for counter in (prop.value if prop else [])]
+
     def send_close_request(self, window_id):
         """What a window manager sends when the user closes a window."""
         window = self.display.create_resource_object('window', window_id)
@@ -186,6 +225,31 @@ def icon_sizes(xdisplay, window_id):
         sizes.append((width, height))
         values = values[2 + width * height:]
     return sizes
+
+
+class _SyncValue(ctypes.Structure):
+    _fields_ = [('hi', ctypes.c_int), ('lo', ctypes.c_uint)]
+
+
+def sync_counter_value(counter):
+    """A SYNC counter's value, read through libXext: python-xlib has no
+    SYNC extension."""
+    x11, xext = ctypes.CDLL('libX11.so.6'), ctypes.CDLL('libXext.so.6')
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    xext.XSyncQueryCounter.argtypes = [ctypes.c_void_p, ctypes.c_ulong,
+                                       ctypes.POINTER(_SyncValue)]
+    handle = x11.XOpenDisplay(None)
+    if not handle:
+        raise RuntimeError('cannot open the display for SYNC')
+    try:
+        value = _SyncValue()
+        if not xext.XSyncQueryCounter(handle, counter, ctypes.byref(value)):
+            raise RuntimeError(f'no SYNC counter {counter:#x}')
+        return (value.hi << 32) | value.lo
+    finally:
+        x11.XCloseDisplay(handle)
 
 
 def xdotool(*args):
