@@ -2,8 +2,8 @@
 // bench knows, with the compositor session it needs.
 #include "desk.h"
 
-#include "barex.h"
 #include "sway.h"
+#include "xdesk.h"
 
 namespace bench {
 
@@ -11,6 +11,9 @@ const std::vector<DeskChoice> &Desks()
 {
     static const std::vector<DeskChoice> desks{
         {"bare-x", "", "an Xvfb of the bench's own, no compositor", OpenBareX},
+        {"x11-mutter", "", "the same under mutter --x11, which reports its frames", OpenMutterX},
+        {"x11-xfwm4", "", "the same under xfwm4 with its compositor on", OpenXfwm4X},
+        {"x11-picom", "", "the same under picom (xrender), no window manager", OpenPicomX},
         {"xwayland", "sway", "the program through XWayland under sway, output repainting",
          OpenSwayXWayland},
         {"wayland", "sway", "the program native under sway, output repainting", OpenSwayWayland},

@@ -47,7 +47,8 @@ public:
 
     _XDisplay *Handle() const { return display; }
 
-    // The viewable top-level window of process `pid`, or 0.
+    // The viewable top-level window of process `pid`, or the client window
+    // in a window manager's frame; 0 if there is none.
     unsigned long WindowOf(pid_t pid);
     // The window's area in root coordinates.
     Rect Geometry(unsigned long window);
@@ -73,6 +74,9 @@ public:
     std::vector<double> PressDelivery(int presses);
 
 private:
+    bool OfProcess(unsigned long window, pid_t pid);
+    bool Viewable(unsigned long window);
+
     _XDisplay *display = nullptr;
     unsigned long root = 0;
     unsigned long pidAtom = 0;
