@@ -32,12 +32,23 @@ namespace {
         "                      repeat to test several in one run\n"
         "  --label NAME        names the last --program's table (default: program)\n"
         "  --bare-window PATH  bare Qt window to compare with (default: built with this)\n"
+        "  --results FILE      also append the results to FILE\n"
+        "  --report FILE       run nothing; print the tables of results files (repeat to\n"
+        "                      merge runs: a column per display system, a table per program)\n"
+        "  --list-desks        run nothing; print each display system and its session\n"
         "Display systems (--desk):\n",
         self);
     for (const DeskChoice &d : Desks())
         std::fprintf(status ? stderr : stdout, "    %-16s %s%s%s\n", d.name.c_str(),
                      d.about.c_str(), d.session.empty() ? "" : "; session ", d.session.c_str());
     std::exit(status);
+}
+
+[[noreturn]] void ListDesks()
+{
+    for (const DeskChoice &d : Desks())
+        std::printf("%s\t%s\n", d.name.c_str(), d.session.empty() ? "-" : d.session.c_str());
+    std::exit(0);
 }
 
 void Smoke(Options &o)
@@ -68,6 +79,10 @@ bool WhatAndWhere(const char *a, Value value, Options &o, const char *self)
         o.bareWindow = value();
     else if (!std::strcmp(a, "--display"))
         o.display = value();
+    else if (!std::strcmp(a, "--results"))
+        o.results = value();
+    else if (!std::strcmp(a, "--report"))
+        o.report.emplace_back(value());
     else
         return false;
     return true;
@@ -104,6 +119,8 @@ Options ParseOptions(int argc, char **argv)
             continue;
         else if (!std::strcmp(a, "--help") || !std::strcmp(a, "-h"))
             Usage(argv[0], 0);
+        else if (!std::strcmp(a, "--list-desks"))
+            ListDesks();
         else
             Usage(argv[0], 2);
     }

@@ -22,7 +22,9 @@ struct Options {
     int loadTests = 1;    // simple tests under CPU load
     int startupRuns = 10; // of each program, alternating
     double idleSeconds = 10;
-    bool trace = false; // every disc, press and long look on stderr
+    bool trace = false;              // every disc, press and long look on stderr
+    std::string results;             // a file the run appends its results to
+    std::vector<std::string> report; // instead of a run: results files to print together
 };
 
 // Parses the command line; prints usage and exits on a bad or --help one.

@@ -3,7 +3,8 @@
 # scripts/wayland-session.sh, under sway or the compositor --compositor
 # names. The bench, the bare window and each program (--program PATH) are
 # copied first to a folder the desktop's unprivileged user may read; the
-# other arguments go to the bench as they are.
+# results file (--results FILE) is written there and appended to FILE
+# afterwards; the other arguments go to the bench as they are.
 #
 # Usage: rig.sh BUILD_DIR [--compositor NAME] [BENCH ARG...]
 set -euo pipefail
@@ -22,11 +23,18 @@ chmod 0755 "$stage"
 cp "$build/bench/zappomat-bench" "$build/bench/bare-window" "$stage/"
 args=(--bare-window "$stage/bare-window")
 n=0
+results=
+mkdir "$stage/out"
+chmod 0777 "$stage/out"
 while [ $# -gt 0 ]; do
     if [ "$1" = --program ]; then
         n=$((n + 1))
         cp "$2" "$stage/program-$n"
         args+=(--program "$stage/program-$n")
+        shift 2
+    elif [ "$1" = --results ]; then
+        results=$2
+        args+=(--results "$stage/out/results")
         shift 2
     else
         args+=("$1")
@@ -35,4 +43,10 @@ while [ $# -gt 0 ]; do
 done
 [ "$n" -gt 0 ] || { cp "$build/app/zappomat" "$stage/program-0"; args+=(--program "$stage/program-0"); }
 chmod -R a+rX "$stage"
-bash "$here/../scripts/wayland-session.sh" "${session[@]}" -- "$stage/zappomat-bench" "${args[@]}"
+status=0
+bash "$here/../scripts/wayland-session.sh" "${session[@]}" -- "$stage/zappomat-bench" \
+    "${args[@]}" || status=$?
+if [ -n "$results" ] && [ -f "$stage/out/results" ]; then
+    cat "$stage/out/results" >>"$results"
+fi
+exit "$status"

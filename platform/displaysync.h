@@ -17,11 +17,13 @@ public:
 
     virtual void BeforeRepaint() {}
     // The moment the display system reports the repaint was shown, as a
-    // tick count (CLOCK_MONOTONIC milliseconds, low 32 bits), when it
-    // reports one; otherwise the caller's own reading right after the
-    // return marks it.
+    // tick count (CLOCK_MONOTONIC milliseconds, low 32 bits), where it
+    // reports one on a clock checked against the tick counter's and within
+    // the span of the wait (from BeforeRepaint to the return); otherwise
+    // nothing, and the caller's own reading right after the return marks it.
     virtual std::optional<std::uint32_t> WaitUntilShown() = 0;
-    // Whether a press's input event time is to stand for its reading.
+    // Whether a press's input event time is to stand for its reading: only
+    // where it is known to be on the tick counter's clock.
     virtual bool PressesCarryTheirTime() const { return true; }
 };
 

@@ -1,8 +1,6 @@
 #include "framereport.h"
 
-#include "systemtickcounter.h"
-
-#include <time.h>
+#include "reportedmoment.h"
 
 namespace zappomat {
 
@@ -11,37 +9,14 @@ namespace {
 // The moments wrap with the server's 32-bit millisecond time.
 constexpr ServerMicros Wrap = (ServerMicros{1} << 32u) * 1000u;
 
-ServerMicros Since(ServerMicros moment, ServerMicros from)
-{
-    return (moment + Wrap - from % Wrap) % Wrap;
-}
-
 } // namespace
-
-ServerMicros ServerMicrosOf(const timespec &reading)
-{
-    const auto micros = static_cast<std::uint64_t>(reading.tv_nsec) / 1000u % 1000u;
-    return ServerMicros{TickCount(reading)} * 1000u + micros;
-}
-
-ServerMicros ServerMicrosNow()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return ServerMicrosOf(now);
-}
 
 std::uint32_t TicksOf(ServerMicros moment)
 {
     return static_cast<std::uint32_t>(moment % Wrap / 1000u);
 }
 
-bool WithinSpan(ServerMicros moment, ServerMicros from, ServerMicros to)
-{
-    return Since(moment, from) <= Since(to, from);
-}
-
-void FrameReport::Drawn(std::uint64_t frame, ServerMicros time, ServerMicros seen)
+void FrameReport::Drawn(std::uint64_t frame, ServerMicros time, std::uint32_t seen)
 {
     if (frame != serial || frameTime)
         return;
@@ -57,14 +32,14 @@ void FrameReport::Timings(std::uint64_t frame, std::int32_t offset)
     presentationOffset = offset;
 }
 
-ServerMicros FrameReport::Onset(ServerMicros repaintBegan, ServerMicros waitEnded,
-                                ServerMicros serverHad) const
+std::uint32_t FrameReport::Onset(std::uint32_t began, std::uint32_t ended,
+                                 std::uint32_t serverHad) const
 {
     if (!frameTime)
         return serverHad;
     const auto shifted = static_cast<std::int64_t>(*frameTime % Wrap + Wrap) + presentationOffset;
-    const ServerMicros shown = static_cast<ServerMicros>(shifted) % Wrap;
-    return WithinSpan(shown, repaintBegan, waitEnded) ? shown : arrival;
+    const std::uint32_t shown = TicksOf(static_cast<ServerMicros>(shifted));
+    return WithinSpan(shown, began, ended) ? shown : arrival;
 }
 
 } // namespace zappomat

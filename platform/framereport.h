@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <ctime>
 #include <optional>
 
 namespace zappomat {
@@ -12,23 +11,21 @@ namespace zappomat {
 // Xvfb and Xwayland on Linux), its milliseconds are the tick count.
 using ServerMicros = std::uint64_t;
 
-// CLOCK_MONOTONIC read as such a moment.
-ServerMicros ServerMicrosOf(const timespec &reading);
-ServerMicros ServerMicrosNow();
-// The tick count (CLOCK_MONOTONIC ms, low 32 bits) of a moment.
+// The milliseconds of such a moment, as a tick count.
 std::uint32_t TicksOf(ServerMicros moment);
 
 // What the window manager reported about one frame of ours, the one it
 // knows by `serial` (the frame counter's even value at the frame's end):
 // _NET_WM_FRAME_DRAWN's frame time once the frame is composited, then
 // _NET_WM_FRAME_TIMINGS' presentation offset once it is on the screen.
-// Reports of other frames change nothing; a repeated one neither.
+// Reports of other frames change nothing; a repeated one neither. Readings
+// are tick counts.
 class FrameReport {
 public:
     explicit FrameReport(std::uint64_t serial) : serial(serial) {}
 
     // `arrival` is the reading when the message was first seen.
-    void Drawn(std::uint64_t frame, ServerMicros frameTime, ServerMicros arrival);
+    void Drawn(std::uint64_t frame, ServerMicros frameTime, std::uint32_t arrival);
     // `presentationOffset` is microseconds after the frame time; 0 is unknown.
     void Timings(std::uint64_t frame, std::int32_t presentationOffset);
 
@@ -37,23 +34,18 @@ public:
 
     // The moment the frame reached the screen: the frame time, plus the
     // presentation offset where it is known, if that lies within the wait's
-    // span, from the reading before the repaint to the reading at the
-    // wait's end; a moment outside it is on another clock, and the report's
+    // span, from the reading as the repaint began to the reading as the
+    // wait ended; a moment outside it is on another clock, and the report's
     // arrival stands. Without a report, `serverHad` (the reading once the
     // server had the repaint) marks it.
-    ServerMicros Onset(ServerMicros repaintBegan, ServerMicros waitEnded,
-                       ServerMicros serverHad) const;
+    std::uint32_t Onset(std::uint32_t began, std::uint32_t ended, std::uint32_t serverHad) const;
 
 private:
     std::uint64_t serial;
     std::optional<ServerMicros> frameTime;
-    ServerMicros arrival = 0;
+    std::uint32_t arrival = 0;
     bool timingsCame = false;
     std::int32_t presentationOffset = 0;
 };
-
-// Whether `moment` lies from `from` to `to`, both included, across the
-// moments' wrap.
-bool WithinSpan(ServerMicros moment, ServerMicros from, ServerMicros to);
 
 } // namespace zappomat

@@ -4,7 +4,9 @@
 
 #include <QSocketNotifier>
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace zappomat {
 
@@ -26,9 +28,13 @@ public:
     bool Active() const { return active; }
 
     std::function<void()> OnTick;
+    // Where set, a period written counts from the tick count this gives,
+    // when it gives one: a moment just past that the tick counter's last
+    // reading marked, as a disc's reported onset.
+    std::function<std::optional<std::uint32_t>()> CountFrom;
 
 private:
-    void Apply();
+    void Apply(std::optional<std::uint32_t> origin);
     void Expired();
 
     int fd;

@@ -1,16 +1,13 @@
 #include "stampedtickcounter.h"
 
+#include "reportedmoment.h"
+
 namespace zappomat {
 
 std::uint32_t StampedReading(std::uint32_t stamp, std::uint32_t now,
                              std::optional<std::uint32_t> last)
 {
-    // Unsigned differences: right across the counter's wrap.
-    if (now - stamp > MaxStampAge)
-        return now;
-    if (last && now - *last <= MaxStampAge && now - stamp > now - *last)
-        return *last;
-    return stamp;
+    return WithinSpan(stamp, last.value_or(now - MaxStampAge), now) ? stamp : now;
 }
 
 std::uint32_t StampedTickCounter::timeGetTime()

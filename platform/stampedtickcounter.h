@@ -7,15 +7,16 @@
 
 namespace zappomat {
 
-// How far back a stamp may lie and still be taken for a moment on the
-// tick counter's clock: more than a busy main thread holds an event up.
+// How far back a stamp may lie before the first reading and still be
+// taken for a moment on the tick counter's clock: more than a busy main
+// thread holds an event up.
 inline constexpr std::uint32_t MaxStampAge = 1000;
 
 // The reading for an event stamped `stamp`, read at `now` after an
-// earlier reading `last`: the stamp, where it can be this clock's reading
-// of a moment just past; else `now`. A stamp after `now` or older than
-// MaxStampAge comes from another clock. Readings never go back: a stamp
-// before a recent `last` reads as `last`.
+// earlier reading `last`: the stamp, where it lies between `last` (or,
+// before any reading, MaxStampAge before `now`) and `now`; else `now`. A
+// stamp outside that span is no moment on this clock, or one that the
+// readings have passed already, and its arrival marks it instead.
 std::uint32_t StampedReading(std::uint32_t stamp, std::uint32_t now,
                              std::optional<std::uint32_t> last);
 

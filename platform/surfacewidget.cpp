@@ -179,8 +179,9 @@ void SurfaceWidget::DrawDisc(double cx, double cy, double radius)
     // report of that moment where it gives one, else the clock.
     display->BeforeRepaint();
     repaint(area);
-    if (const auto shown = display->WaitUntilShown())
-        ticks.Stamp(*shown);
+    shownMoment = display->WaitUntilShown();
+    if (shownMoment)
+        ticks.Stamp(*shownMoment);
     else
         ticks.Unstamp();
 }

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace zappomat {
 
@@ -61,6 +63,13 @@ public:
     // reading right after DrawDisc, or first in a press's handling, is the
     // moment the disc was shown or the press made.
     TickCounter &Ticks() { return ticks; }
+    // The moment the display reported for the last disc, once: for a timer
+    // that counts from the disc's onset as its result does.
+    std::optional<std::uint32_t> TakeShownMoment() { return std::exchange(shownMoment, {}); }
+
+    // Where the surface learns that a repaint reached the screen; chosen
+    // for the platform the program runs on, replaced by a test's display.
+    void UseDisplaySync(std::unique_ptr<DisplaySync> sync) { display = std::move(sync); }
 
     // A mouse button code: 1 left, 2 right, 4 middle, higher for extra buttons.
     std::function<void(std::int16_t button)> OnPress;
@@ -89,6 +98,7 @@ private:
     RasterMode raster = RasterMode::CopyPen;
     SystemTickCounter clock;
     StampedTickCounter ticks{clock};
+    std::optional<std::uint32_t> shownMoment;
     std::unique_ptr<DisplaySync> display;
 };
 

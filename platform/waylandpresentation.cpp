@@ -1,5 +1,7 @@
 #include "waylandpresentation.h"
 
+#include "clockmapping.h"
+#include "framewait.h"
 #include "presentation-time-client-protocol.h"
 #include "systemtickcounter.h"
 
@@ -13,7 +15,6 @@
 
 #include <chrono>
 #include <cstring>
-#include <ctime>
 
 namespace zappomat {
 
@@ -22,11 +23,12 @@ namespace {
 // The protocol's request of the same name hides the type's own name.
 using Feedback = struct wp_presentation_feedback;
 
-// Longest wait for a report: a 60 Hz frame for the commit to be taken
-// up, another for the compositor's own work, and a little more. A
-// hidden or blocked window gets no report at all; the disc then counts
-// as shown when the bound has passed.
-constexpr auto WaitBound = std::chrono::milliseconds(40);
+// Longest wait for a report: a frame for the commit to be taken up and
+// another until it is presented, at refresh rates down to 30 Hz, and a
+// little more. A hidden or blocked window gets no report at all; the disc
+// then counts as shown when the bound has passed, and the response window
+// counts from its reported onset all the same.
+constexpr auto WaitBound = std::chrono::milliseconds(100);
 
 // Waits on an event queue of its own, so that only its own objects'
 // events are dispatched here: presses and timer ticks stay queued for Qt,
@@ -40,6 +42,7 @@ public:
 
     void BeforeRepaint() override;
     std::optional<std::uint32_t> WaitUntilShown() override;
+    bool PressesCarryTheirTime() const override { return wait.InputTimesTrusted(); }
 
 private:
     static void OnGlobal(void *data, wl_registry *registry, std::uint32_t name,
@@ -61,7 +64,6 @@ private:
     static constexpr wl_callback_listener frameListener{OnFrameDone};
 
     wl_surface *Surface() const;
-    bool Waiting() const;
     bool ReadEvents(std::chrono::steady_clock::time_point deadline);
     void Forget();
 
@@ -69,12 +71,9 @@ private:
     wl_display *display;
     wl_event_queue *queue;
     wp_presentation *presentation = nullptr;
-    clockid_t clock = -1;
     Feedback *feedback = nullptr;
     wl_callback *frame = nullptr;
-    std::optional<std::uint32_t> shown;
-    // Whether the compositor has answered any feedback: some never do.
-    bool answers = false;
+    FrameWait wait;
 };
 
 WaylandPresentation::WaylandPresentation(QWidget &widget, wl_display *display)
@@ -113,31 +112,23 @@ void WaylandPresentation::OnGlobal(void *data, wl_registry *registry, std::uint3
 
 void WaylandPresentation::OnClockId(void *data, wp_presentation *, std::uint32_t clockId)
 {
-    static_cast<WaylandPresentation *>(data)->clock = static_cast<clockid_t>(clockId);
+    static_cast<WaylandPresentation *>(data)->wait.SetClock(static_cast<clockid_t>(clockId));
 }
 
+// The presented moment is on the compositor's clock: the offset to the
+// tick counter's is read now, while both clocks are near that moment.
 void WaylandPresentation::OnPresented(void *data, Feedback *, std::uint32_t secondsHigh,
                                       std::uint32_t secondsLow, std::uint32_t nanoseconds,
                                       std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t)
 {
     auto *self = static_cast<WaylandPresentation *>(data);
-    self->answers = true;
     wp_presentation_feedback_destroy(self->feedback);
     self->feedback = nullptr;
-    // Shown: the frame callback has nothing more to tell.
-    if (self->frame != nullptr) {
-        wl_callback_destroy(self->frame);
-        self->frame = nullptr;
-    }
-    // The moment is the tick counter's only on its clock; on another one
-    // the report's arrival marks it.
-    if (self->clock == CLOCK_MONOTONIC) {
-        timespec when{};
-        when.tv_sec = static_cast<time_t>((static_cast<std::uint64_t>(secondsHigh) << 32u)
-                                          | secondsLow);
-        when.tv_nsec = static_cast<long>(nanoseconds);
-        self->shown = TickCount(when);
-    }
+    timespec when{};
+    when.tv_sec = static_cast<time_t>((static_cast<std::uint64_t>(secondsHigh) << 32u)
+                                      | secondsLow);
+    when.tv_nsec = static_cast<long>(nanoseconds);
+    self->wait.Presented(when, MonotonicOffset(self->wait.Clock()));
 }
 
 // The commit was never shown as such (superseded, or the surface hidden):
@@ -146,24 +137,21 @@ void WaylandPresentation::OnPresented(void *data, Feedback *, std::uint32_t seco
 void WaylandPresentation::OnDiscarded(void *data, Feedback *)
 {
     auto *self = static_cast<WaylandPresentation *>(data);
-    self->answers = true;
     wp_presentation_feedback_destroy(self->feedback);
     self->feedback = nullptr;
+    self->wait.Discarded();
 }
 
 // The callback's time is the compositor's milliseconds for the frame it
-// made. wlroots takes it from CLOCK_MONOTONIC; the protocol leaves the base
-// open, so the tick counter takes it only where it can be a reading of its
-// own clock. Measured under sway, whose frames show at the output's
-// commit: the callback reaches us 0.7 ms after that moment, its time lies
-// 0.5 ms after it on average.
+// made. Measured under sway, whose frames show at the output's commit: the
+// callback reaches us 0.7 ms after that moment, its time lies 0.5 ms after
+// it on average. weston sends it at the repaint, a frame before `presented`.
 void WaylandPresentation::OnFrameDone(void *data, wl_callback *, std::uint32_t milliseconds)
 {
     auto *self = static_cast<WaylandPresentation *>(data);
     wl_callback_destroy(self->frame);
     self->frame = nullptr;
-    if (!self->shown)
-        self->shown = milliseconds;
+    self->wait.Callback(milliseconds);
 }
 
 wl_surface *WaylandPresentation::Surface() const
@@ -175,28 +163,17 @@ wl_surface *WaylandPresentation::Surface() const
         QGuiApplication::platformNativeInterface()->nativeResourceForWindow("surface", window));
 }
 
-// The feedback's report, or after `discarded` the frame callback. A
-// compositor that has never answered a feedback (sway 1.7 on its headless
-// output sends neither report) is taken at its frame callback, which it
-// sends once it has made the frame with the commit; the feedback stays
-// asked for, and an answer that comes later makes the next waits its own.
-bool WaylandPresentation::Waiting() const
-{
-    if (feedback != nullptr && answers)
-        return true;
-    return frame != nullptr;
-}
-
 void WaylandPresentation::BeforeRepaint()
 {
     // Late reports first: they tell whether the compositor answers at all.
     wl_display_dispatch_queue_pending(display, queue);
     Forget();
-    // No surface yet (the window not shown): nothing will be shown,
-    // and the disc counts as shown once painted, as it did before.
+    // No surface yet (the window not shown): nothing will be shown, and
+    // the disc counts as shown once painted.
     wl_surface *surface = Surface();
     if (surface == nullptr)
         return;
+    wait.Begin(presentation != nullptr, timeGetTime());
     // Both apply to the surface's next commit, which the synchronous
     // repaint makes. Without wp_presentation the frame callback alone
     // tells when the compositor took the commit up into a frame.
@@ -213,20 +190,21 @@ void WaylandPresentation::BeforeRepaint()
 
 std::optional<std::uint32_t> WaylandPresentation::WaitUntilShown()
 {
-    shown.reset();
-    if (!Waiting())
+    if (!wait.Waiting())
         return std::nullopt;
     // Qt flushes only when its event loop next waits; the commit must be
     // at the compositor now.
     wl_display_flush(display);
     const auto deadline = std::chrono::steady_clock::now() + WaitBound;
-    while (Waiting() && ReadEvents(deadline)) {
+    while (wait.Waiting() && ReadEvents(deadline)) {
     }
+    // A callback after the wait has nothing to tell; a feedback report
+    // may still tell whether the compositor answers.
     if (frame != nullptr) {
         wl_callback_destroy(frame);
         frame = nullptr;
     }
-    return shown;
+    return wait.Finish(timeGetTime());
 }
 
 // Dispatches this queue's events, reading the connection when none are

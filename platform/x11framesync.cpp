@@ -1,6 +1,7 @@
 #include "x11framesync.h"
 
 #include "framereport.h"
+#include "systemtickcounter.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
@@ -120,7 +121,7 @@ private:
     // The window it serves, and the alarm on Qt's counter there.
     xcb_window_t window = XCB_NONE;
     xcb_sync_alarm_t alarm = XCB_NONE;
-    ServerMicros repaintBegan = 0;
+    std::uint32_t repaintBegan = 0;
     // The wait's report while it looks into the queue.
     FrameReport *report = nullptr;
     // The window manager left a frame unanswered: later waits end once the
@@ -189,7 +190,7 @@ void X11FrameSync::SetCounter(std::uint64_t to)
 
 void X11FrameSync::BeforeRepaint()
 {
-    repaintBegan = ServerMicrosNow();
+    repaintBegan = timeGetTime();
     // Goes out with the repaint's image, ahead of it.
     if (window != XCB_NONE)
         SetCounter(value + 1);
@@ -203,7 +204,7 @@ std::optional<std::uint32_t> X11FrameSync::WaitUntilShown()
     std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
     if (window == XCB_NONE)
         return std::nullopt;
-    const ServerMicros serverHad = ServerMicrosNow();
+    const std::uint32_t serverHad = timeGetTime();
     FrameReport answers(value);
     if (!silent) {
         report = &answers;
@@ -221,7 +222,7 @@ std::optional<std::uint32_t> X11FrameSync::WaitUntilShown()
         }
         report = nullptr;
     }
-    return TicksOf(answers.Onset(repaintBegan, ServerMicrosNow(), serverHad));
+    return answers.Onset(repaintBegan, timeGetTime(), serverHad);
 }
 
 // Sees each event in Qt's queue, which keeps it for Qt to handle later.
@@ -236,7 +237,7 @@ bool X11FrameSync::Look(xcb_generic_event_t *event, void *self)
     const std::uint32_t *data = message->data.data32;
     const std::uint64_t frame = Join(data[0], data[1]);
     if (message->type == sync->atoms.frameDrawn)
-        sync->report->Drawn(frame, Join(data[2], data[3]), ServerMicrosNow());
+        sync->report->Drawn(frame, Join(data[2], data[3]), timeGetTime());
     else if (message->type == sync->atoms.frameTimings)
         sync->report->Timings(frame, static_cast<std::int32_t>(data[2]));
     return false;

@@ -50,6 +50,8 @@ private slots:
     void pressReadsItsEventTime();
     // The onset is the presented frame's moment where the display reports it.
     void onsetReadsThePresentedMoment();
+    // A press made between the onset and its reading counts from the onset.
+    void pressBetweenOnsetAndItsReading();
     // A stamp serves one reading only.
     void stampServesTheNextReadingOnly();
 };
@@ -69,7 +71,9 @@ void StampedTicksTest::stampedReading_data()
     QTest::newRow("another clock") << quint32(1200) << now << qint64(-1) << now;
     QTest::newRow("across the wrap") << 0xFFFFFFFEu << quint32(3) << qint64(-1) << 0xFFFFFFFEu;
     QTest::newRow("after the last reading") << now - 3 << now << qint64(now - 5) << now - 3;
-    QTest::newRow("before the last reading") << now - 9 << now << qint64(now - 5) << now - 5;
+    QTest::newRow("at the last reading") << now - 5 << now << qint64(now - 5) << now - 5;
+    // Outside the span from the last reading to now: its arrival marks it.
+    QTest::newRow("before the last reading") << now - 9 << now << qint64(now - 5) << now;
     QTest::newRow("before a last reading long ago")
         << now - 9 << now << qint64(now - 5000) << now - 9;
 }
@@ -92,8 +96,9 @@ void StampedTicksTest::pressReadsItsEventTime_data()
     QTest::newRow("at the handling") << 0 << 230;
     QTest::newRow("held up 4 ms") << 4 << 226;
     QTest::newRow("stamped on another clock") << -20 << 230;
-    // Made while DrawDisc waited for the display: before the onset.
-    QTest::newRow("before the onset") << 240 << 0;
+    // Made while DrawDisc waited for the display, before the onset: its
+    // handling marks it.
+    QTest::newRow("before the onset") << 240 << 230;
 }
 
 void StampedTicksTest::pressReadsItsEventTime()
@@ -121,6 +126,23 @@ void StampedTicksTest::onsetReadsThePresentedMoment()
     f.clock.Advance(230);
     f.test.OnWindowPress(1);
     QCOMPARE(f.test.State.Results[0], 233);
+}
+
+void StampedTicksTest::pressBetweenOnsetAndItsReading()
+{
+    Fixture f;
+    // Shown at N - 3 and reported at N.
+    f.surface.WhileDrawing = [&f] {
+        f.clock.Advance(10);
+        f.ticks.Stamp(f.Now() - 3);
+    };
+    QVERIFY(f.clock.AdvanceUntil([&f] { return f.surface.DiscShowing(); }));
+    // Pressed at N - 1, read 5 ms later.
+    const std::uint32_t pressed = f.Now() - 1;
+    f.clock.Advance(5);
+    f.ticks.Stamp(pressed);
+    f.test.OnWindowPress(1);
+    QCOMPARE(f.test.State.Results[0], 2);
 }
 
 void StampedTicksTest::stampServesTheNextReadingOnly()

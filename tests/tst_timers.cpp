@@ -1,6 +1,7 @@
 // The precise timers' rules, checked by the order of ticks rather than by
 // how late they come: a marker timer ticks well between the two outcomes.
 #include "precisetimer.h"
+#include "systemtickcounter.h"
 
 #include <QEventLoop>
 #include <QTest>
@@ -61,6 +62,9 @@ private slots:
     void inactiveNeverTicks();
     // Switching it on restarts the countdown.
     void switchingOnRestarts();
+    // A period counts from the moment CountFrom names, where that is just past.
+    void countsFromAMomentJustPast_data();
+    void countsFromAMomentJustPast();
 };
 
 void TimersTest::startsStoppedAndActive()
@@ -112,6 +116,36 @@ void TimersTest::switchingOnRestarts()
     r.At(200, [&] { r.timer.SetActive(true); }); // now due at 500, not 300
     QCOMPARE(r.Run(400), std::string("M"));
     QCOMPARE(r.timer.Period(), 300);
+}
+
+void TimersTest::countsFromAMomentJustPast_data()
+{
+    QTest::addColumn<int>("age"); // of the moment CountFrom names, ms; -1: none
+    QTest::addColumn<QString>("ticks");
+    QTest::newRow("400 ms ago: due in 100") << 400 << "TM";
+    QTest::newRow("none: due in 500") << -1 << "M";
+    // Older than the period: no moment the last reading marked.
+    QTest::newRow("600 ms ago: due in 500") << 600 << "M";
+}
+
+void TimersTest::countsFromAMomentJustPast()
+{
+    QFETCH(int, age);
+    QFETCH(QString, ticks);
+    Race r;
+    int asked = 0;
+    r.timer.CountFrom = [&]() -> std::optional<std::uint32_t> {
+        ++asked;
+        if (age < 0)
+            return std::nullopt;
+        return timeGetTime() - static_cast<std::uint32_t>(age);
+    };
+    r.timer.SetPeriod(500);
+    QCOMPARE(r.Run(300), ticks.toStdString());
+    QCOMPARE(asked, 1);
+    // Stopping asks for no moment.
+    r.timer.SetPeriod(0);
+    QCOMPARE(asked, 1);
 }
 
 QTEST_GUILESS_MAIN(TimersTest)

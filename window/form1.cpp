@@ -56,6 +56,9 @@ Form1::Form1()
     SetUp(Label1, design::Label1, StartText);
     SetUp(Label2, design::Label2, design::Label2.caption);
 
+    // The response window counts from the disc's reported onset, as the
+    // result does: a press that reads as less than 500 ms is in time.
+    Timer2.CountFrom = [this] { return TakeShownMoment(); };
     Timer1.OnTick = [this] { Test.OnStimulusTimer(); };
     Timer2.OnTick = [this] { Test.OnResponseWindowTimer(); };
     Label1.OnPress = [this](std::int16_t button) { Test.StartTest(button); };

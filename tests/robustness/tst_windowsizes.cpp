@@ -63,9 +63,7 @@ void WindowSizesTest::tinySizes()
     Form1 form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    form.resize(size);
-    QCoreApplication::processEvents();
-    QCOMPARE(form.size(), size);
+    QVERIFY(ResizeTo(form, size));
     VERIFY_LAID_OUT(form);
 
     WholeTestOfMisses(form);

@@ -89,6 +89,21 @@ inline void Dismiss(QMessageBox *box)
     box->button(QMessageBox::Ok)->click();
 }
 
+// Resizes a shown window to `size` and waits until it has that size. A
+// compositor's configure for the window's first size may still be on its
+// way and undo a resize made before it: the resize is made again then.
+inline bool ResizeTo(QWidget &window, const QSize &size)
+{
+    window.resize(size);
+    QCoreApplication::processEvents();
+    for (int i = 0; i < 100 && window.size() != size; ++i) {
+        QTest::qWait(50);
+        window.resize(size);
+        QCoreApplication::processEvents();
+    }
+    return window.size() == size;
+}
+
 // The layout's rules in pixels: the start label over the full width and
 // the top third, the result label along the bottom edge, 33 pixels high.
 inline bool LaidOut(const Form1 &form, QString *why = nullptr)
