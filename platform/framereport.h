@@ -24,10 +24,11 @@ class FrameReport {
 public:
     explicit FrameReport(std::uint64_t serial) : serial(serial) {}
 
-    // `arrival` is the reading when the message was first seen.
-    void Drawn(std::uint64_t frame, ServerMicros frameTime, std::uint32_t arrival);
-    // `presentationOffset` is microseconds after the frame time; 0 is unknown.
-    void Timings(std::uint64_t frame, std::int32_t presentationOffset);
+    // `time` is the frame time, `seen` the reading as the message was first seen.
+    void Drawn(std::uint64_t frame, ServerMicros time, std::uint32_t seen);
+    // `offset` is the presentation's, microseconds after the frame time; 0
+    // is unknown.
+    void Timings(std::uint64_t frame, std::int32_t offset);
 
     bool HasDrawn() const { return frameTime.has_value(); }
     bool Complete() const { return frameTime && timingsCame; }

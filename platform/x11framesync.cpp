@@ -46,8 +46,8 @@ struct Atoms {
 Atoms InternAtoms(xcb_connection_t *connection)
 {
     const std::string manager = "_NET_WM_CM_S" + std::to_string(QX11Info::appScreen());
-    const std::array<const char *, 6> names{"_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED",
-                                            "_NET_WM_FRAME_DRAWN",      "_NET_WM_FRAME_TIMINGS",
+    const std::array<const char *, 6> names{"_NET_SUPPORTING_WM_CHECK",     "_NET_SUPPORTED",
+                                            "_NET_WM_FRAME_DRAWN",          "_NET_WM_FRAME_TIMINGS",
                                             "_NET_WM_SYNC_REQUEST_COUNTER", manager.c_str()};
     std::array<xcb_intern_atom_cookie_t, names.size()> cookies{};
     for (std::size_t i = 0; i < names.size(); ++i)
@@ -131,8 +131,8 @@ private:
 
 X11FrameSync::X11FrameSync(QWidget &widget, xcb_connection_t *connection)
     : widget(widget), connection(connection), atoms(InternAtoms(connection)),
-      alarmNotify(static_cast<std::uint8_t>(xcb_get_extension_data(connection, &xcb_sync_id)->first_event
-                                            + XCB_SYNC_ALARM_NOTIFY)),
+      alarmNotify(static_cast<std::uint8_t>(
+          xcb_get_extension_data(connection, &xcb_sync_id)->first_event + XCB_SYNC_ALARM_NOTIFY)),
       counter(xcb_generate_id(connection))
 {
     // Even: the window manager reads the counter's first value as a
@@ -156,8 +156,8 @@ void X11FrameSync::Attach()
     if (id == XCB_NONE || id == window)
         return;
     // Qt puts its own counter there, where it has SYNC.
-    const std::vector<std::uint32_t> counters =
-        Property(connection, id, atoms.syncRequestCounter, XCB_ATOM_CARDINAL);
+    const std::vector<std::uint32_t> counters = Property(connection, id, atoms.syncRequestCounter,
+                                                         XCB_ATOM_CARDINAL);
     if (counters.size() != 1)
         return;
     if (alarm != XCB_NONE)
@@ -299,13 +299,13 @@ bool WindowManagerReportsFrames(xcb_connection_t *connection)
         return false;
     // A live window manager names its check window on the root and on itself.
     const auto root = static_cast<xcb_window_t>(QX11Info::appRootWindow());
-    const std::vector<std::uint32_t> check =
-        Property(connection, root, atoms.supportingWmCheck, XCB_ATOM_WINDOW);
+    const std::vector<std::uint32_t> check = Property(connection, root, atoms.supportingWmCheck,
+                                                      XCB_ATOM_WINDOW);
     if (check.size() != 1
         || Property(connection, check[0], atoms.supportingWmCheck, XCB_ATOM_WINDOW) != check)
         return false;
-    const std::vector<std::uint32_t> supported =
-        Property(connection, root, atoms.supported, XCB_ATOM_ATOM);
+    const std::vector<std::uint32_t> supported = Property(connection, root, atoms.supported,
+                                                          XCB_ATOM_ATOM);
     return std::find(supported.begin(), supported.end(), atoms.frameDrawn) != supported.end();
 }
 

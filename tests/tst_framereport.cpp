@@ -66,8 +66,8 @@ void FrameReportTest::onset_data()
         << s - 2 << us + 4300 << s - 2 << 0 << b << b + 6 << false << b + 1;
     QTest::newRow("timings without the frame time")
         << qint64(-1) << quint64(0) << s << 750 << b << b + 6 << false << b + 1;
-    QTest::newRow("no report") << qint64(-1) << quint64(0) << qint64(-1) << 0 << b << b + 6
-                               << false << b + 1;
+    QTest::newRow("no report") << qint64(-1) << quint64(0) << qint64(-1) << 0 << b << b + 6 << false
+                               << b + 1;
     // The repaint began 2 ms before the tick count wrapped.
     const quint32 w = 0xFFFFFFFEu;
     QTest::newRow("across the wrap")

@@ -44,8 +44,12 @@ X11Session::X11Session(const std::string &display, const std::string &wm)
     for (const double deadline = Now() + StartDeadlineMs; access(ready.c_str(), F_OK) != 0;) {
         if (!Running(pid) || Now() > deadline) {
             Stop(pid);
-            throw std::runtime_error(wm + " did not start compositing on " + display + ": "
-                                     + Read(folder + "/wm.log"));
+            std::string why = wm;
+            why += " did not start compositing on ";
+            why += display;
+            why += ": ";
+            why += Read(folder + "/wm.log");
+            throw std::runtime_error(why);
         }
         Nap(50000);
     }

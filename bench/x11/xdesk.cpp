@@ -2,8 +2,8 @@
 
 #include "clock.h"
 #include "processes.h"
-#include "xscreen.h"
 #include "x11session.h"
+#include "xscreen.h"
 #include "xvfb.h"
 
 #include <optional>

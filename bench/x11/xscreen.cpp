@@ -161,7 +161,7 @@ bool XScreen::OfProcess(unsigned long window, pid_t pid)
 bool XScreen::Viewable(unsigned long window)
 {
     XWindowAttributes a;
-    return XGetWindowAttributes(display, window, &a) && a.map_state == IsViewable;
+    return XGetWindowAttributes(display, window, &a) != 0 && a.map_state == IsViewable;
 }
 
 unsigned long XScreen::WindowOf(pid_t pid)
