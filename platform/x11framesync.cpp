@@ -192,14 +192,15 @@ void X11FrameSync::BeforeRepaint()
 {
     repaintBegan = timeGetTime();
     // Goes out with the repaint's image, ahead of it.
-    if (window != XCB_NONE)
+    if (window != XCB_NONE && (value & 1u) == 0)
         SetCounter(value + 1);
 }
 
 std::optional<std::uint32_t> X11FrameSync::WaitUntilShown()
 {
+    // The next even value: a frame's end, which the window manager answers.
     if (window != XCB_NONE)
-        SetCounter(value + 1);
+        SetCounter((value | 1u) + 1);
     // The round trip's reply comes once the server has the repaint.
     std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
     if (window == XCB_NONE)
