@@ -209,14 +209,21 @@ def scenario_resize(s):
     # Inside the frame's bottom right corner, which resizes both ways.
     corner = (left + width - 3, top + height - 3)
     grow = (120, 80)
-    s.screen.drag(corner, (corner[0] + grow[0], corner[1] + grow[1]), steps=12)
     size = (s.width + grow[0], s.height + grow[1])
+    geometry = []
 
     def resized():
-        geometry = s.screen.geometry(s.window)
-        return geometry[2:] == size, geometry
-    s.left, s.top, s.width, s.height = wait_for(f'the client area to grow to {size}', resized,
-                                                REACTION)
+        geometry[:] = s.screen.geometry(s.window)
+        return tuple(geometry[2:]) == size, geometry
+
+    # The window manager resizes step by step as the program answers; the
+    # button is let go once the window has followed the pointer.
+    s.screen.drag(corner, (corner[0] + grow[0], corner[1] + grow[1]), steps=12,
+                  hold=lambda: wait_for(f'the client area to grow to {size} while dragging',
+                                        resized, REACTION))
+    time.sleep(0.5)
+    check('client area after the release', size, tuple(s.screen.geometry(s.window)[2:]))
+    s.left, s.top, s.width, s.height = geometry
     step(f'dragged the frame\'s corner by {grow}: client area {size}')
     s.expect_start_screen('the labels follow the new size', results=False)
     counters = s.screen.sync_counters(s.window)

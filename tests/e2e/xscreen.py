@@ -140,9 +140,10 @@ class Screen:
         g = window.get_geometry()
         return (g.x, g.y, g.width, g.height)
 
-    def drag(self, start, end, steps, button=1):
+    def drag(self, start, end, steps, hold, button=1):
         """A press at `start`, the pointer moved to `end` in even steps,
-        and the release there, as a person drags."""
+        and the release there once hold() returns, as a person drags and
+        lets go when the window has followed."""
         xtest.fake_input(self.display, X.MotionNotify, x=start[0], y=start[1])
         xtest.fake_input(self.display, X.ButtonPress, button)
         self.display.sync()
@@ -152,9 +153,11 @@ class Screen:
                              x=start[0] + (end[0] - start[0]) * i // steps,
                              y=start[1] + (end[1] - start[1]) * i // steps)
             self.display.sync()
-        time.sleep(0.05)
-        xtest.fake_input(self.display, X.ButtonRelease, button)
-        self.display.sync()
+        try:
+            hold()
+        finally:
+            xtest.fake_input(self.display, X.ButtonRelease, button)
+            self.display.sync()
 
     def sync_counters(self, window_id):
         """The values of the SYNC counters that the window lists for its
