@@ -7,6 +7,9 @@
 
 #include <QApplication>
 
+#include <cstdio>
+#include <cstdlib>
+
 int main(int argc, char *argv[])
 {
     // The program reads no command line. Qt would read its own options
@@ -32,5 +35,15 @@ int main(int argc, char *argv[])
     // cppcheck-suppress unreadVariable ; kept alive for its effect
     zappomat::TerminationSignal termination(form);
     form.show();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // The loop has ended, and the program stores nothing: all that is left
+    // is teardown, which the system does as well, so the program ends here
+    // with the loop's status once its output is written out. Qt 6.4's
+    // Wayland plugin can hang in that teardown for good, the window already
+    // gone: when its event thread is stopped before it took up a read that
+    // the main thread had prepared, that read is never cancelled, its other
+    // event thread waits for it in wl_display_read_events, and the
+    // application's destructor waits for that thread.
+    std::fflush(nullptr);
+    std::_Exit(status);
 }

@@ -88,11 +88,14 @@ void LabelWidget::mousePressEvent(QMouseEvent *event)
         OnPress(ButtonCode(event->button()));
 }
 
-// The second press of a double click is no press, as on the surface; it
-// stays with the label all the same.
+// A double click is a press, unless it is the second press of a habitual
+// one, which stays with the label: labels show only while no disc awaits a
+// response.
 void LabelWidget::mouseDoubleClickEvent(QMouseEvent *event)
 {
     event->accept();
+    if (OnPress && !surface.DoubleClicks().Habitual(*event))
+        OnPress(ButtonCode(event->button()));
 }
 
 } // namespace zappomat

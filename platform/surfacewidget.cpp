@@ -215,21 +215,25 @@ void SurfaceWidget::resizeEvent(QResizeEvent *)
 
 void SurfaceWidget::mousePressEvent(QMouseEvent *event)
 {
+    Press(*event, OnPress);
+}
+
+// Qt delivers a press that follows the one before within the desktop's
+// double-click interval as this event instead of a press.
+void SurfaceWidget::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    Press(*event, doubleClicks.Habitual(*event) ? OnSecondPress : OnPress);
+}
+
+void SurfaceWidget::Press(const QMouseEvent &event, const PressHandler &handler)
+{
     // The press's reading is the moment the input system stamped on it,
     // however long it then waited in the queues, where that measured better.
     if (display->PressesCarryTheirTime())
-        ticks.Stamp(static_cast<std::uint32_t>(event->timestamp()));
-    if (OnPress)
-        OnPress(ButtonCode(event->button()));
+        ticks.Stamp(static_cast<std::uint32_t>(event.timestamp()));
+    if (handler)
+        handler(ButtonCode(event.button()));
     ticks.Unstamp();
-}
-
-// Qt delivers the second press of a double click as this event instead of
-// a press. It is not a press: a habitual double click would otherwise
-// start a test and at once count a false reaction.
-void SurfaceWidget::mouseDoubleClickEvent(QMouseEvent *event)
-{
-    event->accept();
 }
 
 } // namespace zappomat

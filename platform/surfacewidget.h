@@ -1,6 +1,7 @@
 #pragma once
 
 #include "displaysync.h"
+#include "doubleclickrule.h"
 #include "stampedtickcounter.h"
 #include "surface.h"
 #include "systemtickcounter.h"
@@ -63,6 +64,8 @@ public:
     // reading right after DrawDisc, or first in a press's handling, is the
     // moment the disc was shown or the press made.
     TickCounter &Ticks() { return ticks; }
+    // Which double clicks are habitual, for this window's controls.
+    const DoubleClickRule &DoubleClicks() const { return doubleClicks; }
     // The moment the display reported for the last disc, once: for a timer
     // that counts from the disc's onset as its result does.
     std::optional<std::uint32_t> TakeShownMoment() { return std::exchange(shownMoment, {}); }
@@ -72,7 +75,11 @@ public:
     void UseDisplaySync(std::unique_ptr<DisplaySync> sync) { display = std::move(sync); }
 
     // A mouse button code: 1 left, 2 right, 4 middle, higher for extra buttons.
-    std::function<void(std::int16_t button)> OnPress;
+    using PressHandler = std::function<void(std::int16_t button)>;
+    PressHandler OnPress;
+    // The second press of a habitual double click, read as a press is;
+    // without a handler it is no press.
+    PressHandler OnSecondPress;
     std::function<void()> OnResize;
 
 protected:
@@ -82,6 +89,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
+    void Press(const QMouseEvent &event, const PressHandler &handler);
     void EnsureImage();
     void BeginDrawing(class QPainter &painter);
 
@@ -100,6 +108,7 @@ private:
     StampedTickCounter ticks{clock};
     std::optional<std::uint32_t> shownMoment;
     std::unique_ptr<DisplaySync> display;
+    DoubleClickRule doubleClicks;
 };
 
 // Qt's button values for left, right and middle are the codes the test

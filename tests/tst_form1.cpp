@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyleHints>
 #include <QTest>
 #include <QTimer>
 
@@ -16,6 +17,8 @@ using namespace zappomat;
 namespace {
 
 constexpr double Twips = 15;
+// A press on a message's OK, or in the window where the OK was.
+const QPoint OkSpot(-1, -1);
 
 Rgb At(const QImage &image, int x, int y)
 {
@@ -46,24 +49,51 @@ void FinishWith(Form1 &form, const ResultList &results)
     form.Test.ShowResults();
 }
 
-// Dismisses each modal message as soon as it shows, noting what it showed.
+// Dismisses each modal message as soon as it shows, noting what it showed;
+// with `pressing`, by a mouse press on OK through the message's window 2 s
+// later, whose time and place it notes.
 struct MessageWatcher {
-    MessageWatcher()
+    explicit MessageWatcher(bool pressing = false)
     {
-        QObject::connect(&poll, &QTimer::timeout, [this] {
+        QObject::connect(&poll, &QTimer::timeout, [this, pressing] {
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box)
+            if (!box || !box->windowHandle() || !box->windowHandle()->isExposed())
                 return;
             seen << box->windowTitle() + "|" + box->text();
             plain = plain && box->icon() == QMessageBox::NoIcon && box->buttons().size() == 1
                     && box->standardButtons() == QMessageBox::Ok;
-            box->button(QMessageBox::Ok)->click();
+            QAbstractButton *ok = box->button(QMessageBox::Ok);
+            if (!pressing) {
+                ok->click();
+                return;
+            }
+            // Read first: the press on OK is no double click of the one before.
+            QTest::lastMouseTimestamp += 2000;
+            okAt = ok->mapToGlobal(ok->rect().center());
+            QTest::mouseClick(box->windowHandle(), Qt::LeftButton, {}, box->mapFromGlobal(okAt));
+            okPressed = QTest::lastMouseTimestamp - QTest::mouseDoubleClickInterval;
         });
         poll.start(5);
     }
     QTimer poll;
     QStringList seen;
     bool plain = true;
+    int okPressed = 0; // the time and place of the last press on OK
+    QPoint okAt;
+};
+
+// The desktop's double-click interval while it lives.
+struct DesktopDoubleClickInterval {
+    explicit DesktopDoubleClickInterval(int ms)
+    {
+        QGuiApplication::styleHints()->setMouseDoubleClickInterval(ms);
+    }
+    ~DesktopDoubleClickInterval()
+    {
+        QGuiApplication::styleHints()->setMouseDoubleClickInterval(-1);
+    }
+    DesktopDoubleClickInterval(const DesktopDoubleClickInterval &) = delete;
+    DesktopDoubleClickInterval &operator=(const DesktopDoubleClickInterval &) = delete;
 };
 
 struct Shown {
@@ -85,7 +115,9 @@ private slots:
     // Presses on Label1 and on the surface while idle, by button.
     void pressWhileIdle_data();
     void pressWhileIdle();
-    // The second press of a double click is no press, on any control.
+    // Two presses of one button that Qt makes a double click: within about
+    // 0.4 s the second is no press, unless a disc awaits a response; later
+    // it is a press, however long the desktop's interval.
     void doubleClickIsOnePress_data();
     void doubleClickIsOnePress();
     // A press on Label2 while the results show does nothing.
@@ -222,49 +254,110 @@ void Form1Test::pressWhileIdle()
 
 void Form1Test::doubleClickIsOnePress_data()
 {
+    // The desktop's interval; before the pair: idle, a test waiting for its
+    // disc, a disc shown, a premature press (message) or the third false
+    // reaction (abort) whose message's OK takes the first press, or the
+    // results in a window so low that the labels overlap.
+    QTest::addColumn<int>("interval");
     QTest::addColumn<QString>("before");
-    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<QPoint>("first");     // OkSpot: on the message's OK
+    QTest::addColumn<QPoint>("second");    // OkSpot: where the OK was
+    QTest::addColumn<int>("gap");          // ms from the first press to the second
+    QTest::addColumn<bool>("discBetween"); // the next disc shows between the presses
     QTest::addColumn<int>("trialIndex");
     QTest::addColumn<int>("falseReactions");
     QTest::addColumn<QStringList>("messages");
+    const QString premature = "zappomat|Zu früh reagiert! Falschreaktion 1. Testabbruch bei 3!";
+    const QString abort = "zappomat|3 falsche Reaktionen. Test wird abgebrochen!";
+    const QPoint startText(300, 100), window(400, 400), disc(396, 286);
+    // In the low window Label2 lies on top from y 7 on, Label1 alone above.
+    const QPoint label2(400, 9), label1(400, 5);
     QTest::newRow("start text while idle: starts, no message")
-        << "idle" << QPoint(300, 100) << 0 << 0 << QStringList{};
+        << 400 << "idle" << startText << startText << 100 << false << 0 << 0 << QStringList{};
     QTest::newRow("surface while idle: starts, no message")
-        << "idle" << QPoint(400, 400) << 0 << 0 << QStringList{};
+        << 400 << "idle" << window << window << 100 << false << 0 << 0 << QStringList{};
     QTest::newRow("no disc: one premature press")
-        << "waiting" << QPoint(400, 400) << 0 << 1
-        << QStringList{"zappomat|Zu früh reagiert! Falschreaktion 1. Testabbruch bei 3!"};
+        << 400 << "waiting" << window << window << 100 << false << 0 << 1 << QStringList{premature};
     QTest::newRow("disc: one response, nothing premature")
-        << "disc" << QPoint(396, 286) << 1 << 0 << QStringList{};
+        << 400 << "disc" << disc << disc << 100 << false << 1 << 0 << QStringList{};
+    QTest::newRow("a disc shows between the presses: the second answers it")
+        << 400 << "disc" << disc << disc << 100 << true << 2 << 0 << QStringList{};
+    QTest::newRow("1.6 s interval, start text: starts, no message")
+        << 1600 << "idle" << startText << startText << 300 << false << 0 << 0 << QStringList{};
+    QTest::newRow("1.6 s interval, start text, then 0.6 s later: premature")
+        << 1600 << "idle" << startText << startText << 600 << false << 0 << 1
+        << QStringList{premature};
+    QTest::newRow("1.6 s interval, a disc answered, the next 1.45 s later: answered")
+        << 1600 << "disc" << disc << disc << 1450 << true << 2 << 0 << QStringList{};
+    QTest::newRow("1.6 s interval, a disc answered, 1.3 s later: premature")
+        << 1600 << "disc" << disc << disc << 1300 << false << 1 << 1 << QStringList{premature};
+    QTest::newRow("1.6 s interval, OK, then the window there: one press, on OK")
+        << 1600 << "message" << OkSpot << OkSpot << 100 << false << 0 << 1
+        << QStringList{premature};
+    QTest::newRow("1.6 s interval, OK of the abort, then the window there: one press, on OK")
+        << 1600 << "abort" << OkSpot << OkSpot << 100 << false << -1 << 3 << QStringList{abort};
+    QTest::newRow("1.6 s interval, OK of the abort, the window there 0.7 s later: starts")
+        << 1600 << "abort" << OkSpot << OkSpot << 700 << false << 0 << 0 << QStringList{abort};
+    QTest::newRow("1.6 s interval, Label2, then the start text: nothing")
+        << 1600 << "results" << label2 << label1 << 100 << false << -1 << 0 << QStringList{};
+    QTest::newRow("1.6 s interval, Label2, the start text 0.7 s later: starts")
+        << 1600 << "results" << label2 << label1 << 700 << false << 0 << 0 << QStringList{};
 }
 
 void Form1Test::doubleClickIsOnePress()
 {
+    QFETCH(int, interval);
     QFETCH(QString, before);
-    QFETCH(QPoint, at);
+    QFETCH(QPoint, first);
+    QFETCH(QPoint, second);
+    QFETCH(int, gap);
+    QFETCH(bool, discBetween);
     QFETCH(int, trialIndex);
     QFETCH(int, falseReactions);
     QFETCH(QStringList, messages);
+    const DesktopDoubleClickInterval desktop(interval);
     Shown s;
     Form1 &f = s.form;
     QVERIFY(QTest::qWaitForWindowExposed(&f));
-    if (before != "idle")
+    if (before == "results") {
+        FinishWith(f, ResultList{});
+        f.resize(792, 40);
+    } else if (before != "idle") {
         f.Test.StartTest(1);
+    }
     if (before == "disc")
         f.Test.OnStimulusTimer();
+    if (before == "abort")
+        f.Test.State.FalseReactions = 2;
 
-    // Through the window, so that Qt itself makes the pair a double click.
-    MessageWatcher watcher;
-    QTest::mouseDClick(f.windowHandle(), Qt::LeftButton, {}, at);
+    // Through the windows, so that Qt itself makes the pair a double click.
+    MessageWatcher watcher(first == OkSpot);
+    int pressed = 0; // the first press's time
+    if (first == OkSpot) {
+        // A premature press opens the message.
+        QTest::mousePress(f.windowHandle(), Qt::LeftButton, {}, QPoint(400, 400));
+        pressed = watcher.okPressed;
+        second = f.mapFromGlobal(watcher.okAt);
+    } else {
+        QTest::mouseClick(f.windowHandle(), Qt::LeftButton, {}, first);
+        pressed = QTest::lastMouseTimestamp - QTest::mouseDoubleClickInterval;
+    }
+    if (discBetween)
+        f.Test.OnStimulusTimer();
+    QTest::lastMouseTimestamp = pressed + gap - 1; // the next press comes 1 ms on
+    QTest::mouseClick(f.windowHandle(), Qt::LeftButton, {}, second);
     QCoreApplication::processEvents();
 
     QCOMPARE(int(f.Test.State.TrialIndex), trialIndex);
     QCOMPARE(int(f.Test.State.FalseReactions), falseReactions);
     QCOMPARE(watcher.seen, messages);
     QVERIFY(watcher.plain);
-    QVERIFY(!f.Label1.isVisible());
+    QCOMPARE(f.Label1.isVisible(), trialIndex < 0);
     QVERIFY(!f.Test.State.AwaitingResponse);
-    QVERIFY(f.Timer1.Period() > 0);
+    QCOMPARE(f.Timer1.Period() > 0, trialIndex >= 0);
+    // Each result a press's, none the missed disc's 500.
+    for (int i = 0; i < trialIndex; ++i)
+        QVERIFY(f.Test.State.Results[i] < MissValue);
 }
 
 void Form1Test::pressOnLabel2DoesNothing()

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QStyleHints>
 #include <QTest>
 
 using namespace zappomat;
@@ -79,7 +80,8 @@ private slots:
     void drawingsSurviveShrinkAndGrow_data();
     void drawingsSurviveShrinkAndGrow();
     // A press's first tick reading is its input event's time, where that
-    // time is on the counter's clock, and only during its handling.
+    // time is on the counter's clock, and only during its handling; so is
+    // that of a double click, as a press or as a habitual second press.
     void pressReadsItsEventTime_data();
     void pressReadsItsEventTime();
 };
@@ -250,32 +252,59 @@ void SurfaceTest::pressReadsItsEventTime_data()
 {
     QTest::addColumn<int>("age"); // of the event's time at the handling
     QTest::addColumn<bool>("read");
+    QTest::addColumn<int>("gap"); // a double click's, after the press before; 0 a press
     QTest::addColumn<bool>("stamped");
-    QTest::newRow("held up 3 ms") << 3 << true << true;
-    QTest::newRow("in the future") << -50 << true << false;
-    QTest::newRow("unread") << 3 << false << false;
+    QTest::addColumn<bool>("second"); // handled as a habitual double click's second press
+    QTest::newRow("held up 3 ms") << 3 << true << 0 << true << false;
+    QTest::newRow("in the future") << -50 << true << 0 << false << false;
+    QTest::newRow("unread") << 3 << false << 0 << false << false;
+    QTest::newRow("a double click 0.6 s on: a press") << 3 << true << 600 << true << false;
+    QTest::newRow("a habitual double click") << 3 << true << 100 << true << true;
 }
 
 void SurfaceTest::pressReadsItsEventTime()
 {
     QFETCH(int, age);
     QFETCH(bool, read);
+    QFETCH(int, gap);
     QFETCH(bool, stamped);
+    QFETCH(bool, second);
     Fixture f;
+    QVERIFY(QTest::qWaitForWindowExposed(&f.w));
     std::uint32_t reading = 0;
-    f.w.OnPress = [&](std::int16_t) {
-        if (read)
-            reading = f.w.Ticks().timeGetTime();
+    bool handledAsSecond = false;
+    const auto handler = [&](bool asSecond) {
+        return [&, asSecond](std::int16_t) {
+            handledAsSecond = asSecond;
+            if (read)
+                reading = f.w.Ticks().timeGetTime();
+        };
     };
+    f.w.OnPress = handler(false);
+    f.w.OnSecondPress = handler(true);
     const std::uint32_t before = timeGetTime();
     const std::uint32_t eventTime = before - static_cast<std::uint32_t>(age);
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(10, 10), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    press.setTimestamp(eventTime);
-    QApplication::sendEvent(&f.w, &press);
+    if (gap == 0) {
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(10, 10),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        press.setTimestamp(eventTime);
+        QApplication::sendEvent(&f.w, &press);
+    } else {
+        // Through the window, so that Qt makes the second press a double
+        // click; QTest's clock set to the counter's.
+        QGuiApplication::styleHints()->setMouseDoubleClickInterval(1600);
+        QTest::lastMouseTimestamp = static_cast<int>(eventTime - static_cast<std::uint32_t>(gap)
+                                                     - 1);
+        QTest::mouseClick(f.w.windowHandle(), Qt::LeftButton, {}, QPoint(10, 10));
+        QTest::lastMouseTimestamp = static_cast<int>(eventTime - 1);
+        QTest::mousePress(f.w.windowHandle(), Qt::LeftButton, {}, QPoint(10, 10));
+        QTest::mouseRelease(f.w.windowHandle(), Qt::LeftButton, {}, QPoint(10, 10));
+        QGuiApplication::styleHints()->setMouseDoubleClickInterval(-1);
+    }
     if (!read)
         reading = f.w.Ticks().timeGetTime();
     const std::uint32_t after = timeGetTime();
+    QCOMPARE(handledAsSecond, second);
     if (stamped)
         QCOMPARE(reading, eventTime);
     else

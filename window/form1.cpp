@@ -64,6 +64,12 @@ Form1::Form1()
     Label1.OnPress = [this](std::int16_t button) { Test.StartTest(button); };
     Label2.OnPress = [](std::int16_t) {};
     OnPress = [this](std::int16_t button) { Test.OnWindowPress(button); };
+    // A habitual double click is one press, but a disc that awaits a
+    // response takes whatever press comes.
+    OnSecondPress = [this](std::int16_t button) {
+        if (Test.State.AwaitingResponse)
+            Test.OnWindowPress(button);
+    };
     OnResize = [this] { LayOutControls(); };
 
     OnLoad();

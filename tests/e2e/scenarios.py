@@ -10,8 +10,10 @@ D-Bus session with the accessibility bus (run.sh, wayland.sh).
 """
 
 import configparser
+import ctypes
 import itertools
 import os
+import random
 import shutil
 import signal
 import subprocess
@@ -42,6 +44,8 @@ QUIET = 5        # longer than the longest delay: no disc may come in this time
 # How far a recorded time may lie above the robot's widest bound, in ms: the
 # robot's press reaches the program through the display server's queues.
 SMOKE_SLACK = 40
+
+PR_SET_PDEATHSIG = 1  # prctl: the signal a process gets when its parent ends
 
 
 class Failure(Exception):
@@ -83,14 +87,16 @@ class Session:
 
     # Program lifecycle
 
-    def launch(self, *args, env=None):
-        """Starts the program with args, and with env added to the environment."""
+    def launch(self, *args, env=None, cpu=None):
+        """Starts the program with args, and with env added to the environment;
+        with cpu, confined to that one processor."""
         self.runs += 1
         self.log = os.path.join(self.workdir, f'program-{self.runs}.log')
         log = open(self.log, 'w')
         self.proc = subprocess.Popen([self.program, *args], stdin=subprocess.DEVNULL,
                                      stdout=log, stderr=subprocess.STDOUT,
-                                     env={**os.environ, **(env or {})})
+                                     env={**os.environ, **(env or {})},
+                                     preexec_fn=None if cpu is None else lambda: pin(cpu))
         log.close()
         # run.sh ends the program through this file if the driver is killed.
         with open(os.path.join(self.workdir, 'program.pid'), 'w') as f:
@@ -139,13 +145,20 @@ class Session:
         self._expect_exit('SIGTERM', 'SIGTERM', when)
 
     def _expect_exit(self, action, cause, when):
-        def ended():
-            code = self.proc.poll()
-            return code is not None, 'still running' if code is None else code
-        code = wait_for(f'the program to end after {cause} {when}', ended, REACTION)
+        code = self.wait_exit()
+        if code is None:
+            raise Failure(f'the program to end after {cause} {when}', f'within {REACTION} s',
+                          'still running')
         check(f'exit status after {action} {when}', 0, code)
         step(f'{action} {when} ended the program with status 0')
         self.stop()
+
+    def wait_exit(self):
+        """The program's exit status, or None if it still runs after REACTION s."""
+        try:
+            return self.proc.wait(REACTION)
+        except subprocess.TimeoutExpired:
+            return None
 
     # Presses, as a person makes them
 
@@ -416,13 +429,70 @@ def scenario_close(s):
     s.terminate_and_expect_exit('while a message box is open')
 
 
-def open_premature_message(s):
+def open_premature_message(s, cpu=None):
     """Starts the program and a test, and opens the first premature message."""
-    s.launch()
+    s.launch(cpu=cpu)
     s.press_start_text()
     s.expect_labels('a test runs', False, False)
     s.press_centre()
     s.expect_box(PREMATURE.format(1))
+
+
+def pin(cpu):
+    os.sched_setaffinity(0, {cpu})
+
+
+def busy_loop(cpu):
+    """A process that spins on processor cpu until it is killed or the
+    driver ends, however it ends."""
+    def confine():
+        pin(cpu)
+        ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
+    return subprocess.Popen(['sh', '-c', 'while :; do :; done'], preexec_fn=confine)
+
+
+def scenario_closes(s):
+    """The close scenario's endings under load, over and over: each round
+    starts the program confined to one processor that two busy loops share,
+    brings it into one of the states and closes it or sends SIGTERM.
+    E2E_CLOSE_ROUNDS rounds (12 unless set); every one must end the program
+    with status 0 within REACTION s."""
+    rounds = int(os.environ.get('E2E_CLOSE_ROUNDS', '12'))
+    cpu = random.choice(sorted(os.sched_getaffinity(0)))
+    busy = [busy_loop(cpu) for _ in range(2)]
+    # Every other round closes the start screen, where a close lingered most often.
+    idle = ('closing the window', 'while idle')
+    endings = [idle, ('closing the window', 'while a test runs'),
+               idle, ('closing the window', 'while a message box is open'),
+               idle, ('SIGTERM', 'while a message box is open')]
+    failed = []
+    try:
+        for n in range(rounds):
+            action, when = endings[n % len(endings)]
+            if when == 'while a message box is open':
+                open_premature_message(s, cpu)
+            else:
+                s.launch(cpu=cpu)
+                s.expect_start_screen('start screen', results=False)
+                if when == 'while a test runs':
+                    s.press_start_text()
+                    s.wait_disc('a test runs and shows a disc', report=False)
+            if action == 'SIGTERM':
+                s.proc.send_signal(signal.SIGTERM)
+            else:
+                s.screen.send_close_request(s.window)
+            code = s.wait_exit()
+            if code != 0:
+                failed.append((n + 1, when, 'still running' if code is None else code))
+            step(f'round {n + 1}: {action} {when}: '
+                 f'{"still running" if code is None else f"status {code}"}')
+            s.stop()
+    finally:
+        for loop in busy:
+            loop.kill()
+            loop.wait()
+    step(f'{rounds - len(failed)} of {rounds} rounds ended with status 0 (on processor {cpu})')
+    check(f'every round of {rounds} to end with status 0 within {REACTION} s', [], failed)
 
 
 def scenario_buttons(s):
@@ -623,9 +693,9 @@ def scenario_smoke(s):
 
 
 SCENARIOS = {'abort': scenario_abort, 'misses': scenario_misses,
-             'close': scenario_close, 'buttons': scenario_buttons, 'hidpi': scenario_hidpi,
-             'identity': scenario_identity, 'screenshots': scenario_screenshots,
-             'smoke': scenario_smoke}
+             'close': scenario_close, 'closes': scenario_closes, 'buttons': scenario_buttons,
+             'hidpi': scenario_hidpi, 'identity': scenario_identity,
+             'screenshots': scenario_screenshots, 'smoke': scenario_smoke}
 
 
 def main():

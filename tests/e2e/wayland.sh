@@ -6,6 +6,7 @@
 # output has twice the pixels, so the desktop keeps its 800x640 logical size
 # and the window fits.
 # Usage: wayland.sh SCENARIO PROGRAM WORKDIR wayland|xcb [SCALE [COMPOSITOR]]
+# The caller's E2E_* variables reach the scenario.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -49,7 +50,11 @@ echo "Wayland desktop ($compositor) at scale $scale, QT_QPA_PLATFORM=$platform, 
 # A native client needs no XWayland, nor the X display number it takes.
 options=(--compositor "$compositor" --scale "$scale")
 [ "$platform" = wayland ] && options+=(--no-xwayland)
+# The desktop's user starts with an empty environment.
+forward=()
+while read -r name; do forward+=("$name=${!name}"); done < <(compgen -e | grep '^E2E_' || true)
 status=0
 bash "$here/../../scripts/wayland-session.sh" "${options[@]}" -- \
-    bash "$stage/wayland.sh" --inside "$scenario" "$platform" "$scale" "$stage" || status=$?
+    env "${forward[@]}" bash "$stage/wayland.sh" --inside "$scenario" "$platform" "$scale" \
+    "$stage" || status=$?
 exit "$status"
