@@ -174,8 +174,10 @@ Robot::Closing Robot::AnswerMessage(std::vector<Trial> &trials, Samples &out)
     Look off{};
     if (!WaitFor(IsBackground, Now() + 5000, off, out))
         throw std::runtime_error("the program's message stayed");
-    // The program's next period starts as the message closes, which the bench does not see.
-    return {off.time, 1e9, false};
+    // The program's next period starts as the message closes, which the bench
+    // does not see; a message away from the centre (as mutter places it) left
+    // the centre black all along, so the last look there may be long past.
+    return {std::max(off.time, Now()), 1e9, false};
 }
 
 Robot::Closing Robot::LetPass(const Look &on, Samples &out)

@@ -49,7 +49,10 @@ public:
         return {pid, *painted - start};
     }
 
-    std::vector<double> PressDelivery() override { return WaylandPressDelivery(screen, 200); }
+    std::vector<double> PressDelivery() override
+    {
+        return WaylandPressDelivery(screen, SwayWindowOf, 200);
+    }
     std::vector<double> FrameReceipt() const override { return screen.Receipt(); }
 
 private:

@@ -1,7 +1,6 @@
 #include "wlpressdelivery.h"
 
 #include "clock.h"
-#include "swaytree.h"
 
 #include "xdg-shell-client.h"
 
@@ -143,7 +142,9 @@ struct Receiver {
 
 } // namespace
 
-std::vector<double> WaylandPressDelivery(WaylandScreen &screen, int presses)
+std::vector<double> WaylandPressDelivery(Screen &screen,
+                                         const std::function<std::optional<Rect>(pid_t)> &windowOf,
+                                         int presses)
 {
     Receiver r;
     r.display = wl_display_connect(nullptr);
@@ -167,8 +168,9 @@ std::vector<double> WaylandPressDelivery(WaylandScreen &screen, int presses)
     wl_surface_commit(r.surface);
     while (!r.configured && wl_display_dispatch(r.display) >= 0) {
     }
-    // The first configure may leave the size to the window; sway's tile size
-    // follows, and the window must cover the place where the pointer rests.
+    // The first configure may leave the size to the window; a tiling
+    // compositor's size follows, and the window must cover the place where
+    // the pointer rests.
     for (int i = 0; i < 3; ++i) {
         r.Paint();
         const int painted = r.width * 10000 + r.height;
@@ -178,7 +180,7 @@ std::vector<double> WaylandPressDelivery(WaylandScreen &screen, int presses)
     }
 
     std::optional<Rect> window;
-    for (const double deadline = Now() + 5000; !(window = SwayWindowOf(getpid()));) {
+    for (const double deadline = Now() + 5000; !(window = windowOf(getpid()));) {
         if (Now() > deadline)
             throw std::runtime_error("the bench's own window did not appear");
         Nap(10000);

@@ -101,17 +101,17 @@ std::unique_ptr<Desk> OpenBareX(const DeskSetting &setting)
     return std::make_unique<XDesk>(setting.xDisplay, "");
 }
 
-std::unique_ptr<Desk> OpenMutterX(const DeskSetting &setting)
+std::unique_ptr<Desk> OpenX11Mutter(const DeskSetting &setting)
 {
     return std::make_unique<XDesk>(setting.xDisplay, "mutter");
 }
 
-std::unique_ptr<Desk> OpenXfwm4X(const DeskSetting &setting)
+std::unique_ptr<Desk> OpenX11Xfwm4(const DeskSetting &setting)
 {
     return std::make_unique<XDesk>(setting.xDisplay, "xfwm4");
 }
 
-std::unique_ptr<Desk> OpenPicomX(const DeskSetting &setting)
+std::unique_ptr<Desk> OpenX11Picom(const DeskSetting &setting)
 {
     return std::make_unique<XDesk>(setting.xDisplay, "picom");
 }

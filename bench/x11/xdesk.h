@@ -14,8 +14,8 @@ std::unique_ptr<Desk> OpenBareX(const DeskSetting &setting);
 // The same under a compositing window manager (scripts/x11-session.sh): the
 // robot looks at the root window, where the composited frame shows, and
 // finds the program's client area inside the window manager's frame.
-std::unique_ptr<Desk> OpenMutterX(const DeskSetting &setting);
-std::unique_ptr<Desk> OpenXfwm4X(const DeskSetting &setting);
-std::unique_ptr<Desk> OpenPicomX(const DeskSetting &setting);
+std::unique_ptr<Desk> OpenX11Mutter(const DeskSetting &setting);
+std::unique_ptr<Desk> OpenX11Xfwm4(const DeskSetting &setting);
+std::unique_ptr<Desk> OpenX11Picom(const DeskSetting &setting);
 
 } // namespace bench

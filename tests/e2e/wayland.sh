@@ -6,7 +6,9 @@
 # output has twice the pixels, so the desktop keeps its 800x640 logical size
 # and the window fits.
 # Usage: wayland.sh SCENARIO PROGRAM WORKDIR wayland|xcb [SCALE [COMPOSITOR]]
-# The caller's E2E_* variables reach the scenario.
+# The caller's E2E_* variables reach the scenario. E2E_TOOLS may name
+# programs that a compositor's Screen runs (mutter's: mutter-frames); they
+# are copied beside the scenarios.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -40,6 +42,10 @@ stage=$(mktemp -d /tmp/zappomat-e2e-wayland.XXXXXX)
 trap 'cp "$stage"/out/* "$work"/ 2>/dev/null || true; rm -rf "$stage"' EXIT
 cp "$program" "$stage/zappomat"
 cp "$here"/*.py "$here/wayland.sh" "$stage/"
+for tool in ${E2E_TOOLS:-}; do
+    cp "$tool" "$stage/"
+    chmod a+rx "$stage/$(basename "$tool")"
+done
 mkdir "$stage/out" "$stage/packaging"
 cp "$here"/../../packaging/*.desktop "$here"/../../packaging/*.svg "$stage/packaging/"
 chmod 0755 "$stage"
