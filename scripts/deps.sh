@@ -6,15 +6,15 @@ set -euo pipefail
 
 # Building and running: the compiler, Qt with its X11 and Wayland platform
 # plugins and the SVG plugins and icon theme for the window icon, the xcb
-# headers for the close request and the frame-sync counters (SYNC), the
-# bench's X11 libraries, the Wayland
+# headers for the close request and the frame sync (SYNC, and RandR, which
+# tells Xwayland), the bench's X11 libraries, the Wayland
 # client library and protocols with Qt's private headers for the display's
 # presentation reports, PipeWire's headers for the bench's screencast
 # reader (mutter), and fonts with Arial's metrics.
 run_packages=(
     build-essential cmake pkgconf
     qt6-base-dev qt6-qpa-plugins qt6-wayland libqt6svg6 hicolor-icon-theme
-    libxcb1-dev libxcb-sync-dev libx11-dev libxext-dev libxtst-dev
+    libxcb1-dev libxcb-sync-dev libxcb-randr0-dev libx11-dev libxext-dev libxtst-dev
     libwayland-dev wayland-protocols qt6-base-private-dev
     libpipewire-0.3-dev
     fonts-liberation
