@@ -202,7 +202,8 @@ def scenario_resize(s):
     follows it; the window manager synchronised the resize with the
     program's counter, and each of Qt's answers reached the second counter
     where the program takes part in the extended frame sync, which the
-    window manager then waits for; and a test still shows its discs."""
+    window manager then waits for; a test still shows its discs; and the
+    program prints nothing."""
     s.launch()
     s.expect_start_screen('start screen', results=False)
     left, top, width, height = s.screen.frame(s.window)
@@ -240,6 +241,11 @@ def scenario_resize(s):
     s.press_centre()
     s.wait_disc_gone('the disc goes at the press')
     s.close_and_expect_exit('after the resize')
+    # Qt warns of window manager messages it does not know: the frame
+    # reports are the program's own.
+    with open(s.log) as log:
+        check('program output', '', log.read())
+    step('nothing printed')
 
 
 EDGE_CASES = {'doubleclick': scenario_doubleclick, 'arguments': scenario_arguments,
