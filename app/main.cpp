@@ -1,4 +1,3 @@
-#include "closerequest.h"
 #include "desktopidentity.h"
 #include "displayfailure.h"
 #include "form1.h"
@@ -28,10 +27,8 @@ int main(int argc, char *argv[])
     zappomat::UseDesktopIdentity();
 
     zappomat::Form1 form;
-    // Closing the window ends the program, even while a message box is open.
-    // cppcheck-suppress unreadVariable ; kept alive for its effect
-    zappomat::CloseRequest closeRequest(form);
-    // So does SIGTERM, at once and with exit status 0.
+    // SIGTERM ends the program as closing the window does, at once and
+    // with exit status 0.
     // cppcheck-suppress unreadVariable ; kept alive for its effect
     zappomat::TerminationSignal termination(form);
     form.show();

@@ -2,8 +2,11 @@
 // bench knows, with the compositor session it needs.
 #include "desk.h"
 
+#include "cage.h"
+#include "kwin.h"
 #include "mutter.h"
 #include "sway.h"
+#include "weston.h"
 #include "xdesk.h"
 
 namespace bench {
@@ -19,9 +22,20 @@ const std::vector<DeskChoice> &Desks()
          OpenSwayXWayland},
         {"wayland", "sway", "the program native under sway, output repainting", OpenSwayWayland},
         {"wayland-idle", "sway", "the same with the output idle", OpenSwayWaylandIdle},
+        {"weston-xwayland", "weston",
+         "the program through XWayland under weston's desktop shell, output repainting",
+         OpenWestonXWayland},
+        {"weston", "weston", "the program native under weston's desktop shell, output repainting",
+         OpenWestonWayland},
+        {"weston-idle", "weston", "the same with the output idle", OpenWestonWaylandIdle},
+        {"wayland-144", "sway-144", "the program native under sway at 144 Hz, output repainting",
+         OpenSwayWayland},
+        {"cage", "cage", "the program native under cage, nested on an X server", OpenCage},
+        {"kwin", "kwin", "the program native under KWin; a coarse check through screenshots",
+         OpenKWin},
         {"mutter", "mutter", "the program native under mutter (GNOME), output idle", OpenMutter},
         {"mutter-repainting", "mutter",
-         "the same with the output repainting; the screencast keeps about every other frame",
+         "the same with the output repainting: a small window of the bench's own animates",
          OpenMutterRepainting},
         {"xwayland-mutter", "mutter", "the program through XWayland under mutter, output idle",
          OpenMutterXWayland},

@@ -4,13 +4,15 @@
 # names. The bench, the bare window and each program (--program PATH) are
 # copied first to a folder the desktop's unprivileged user may read; the
 # results file (--results FILE) is written there and appended to FILE
-# afterwards; the other arguments go to the bench as they are.
+# afterwards; the other arguments go to the bench as they are. weston gets
+# the rig's module of BUILD_DIR.
 #
 # Usage: rig.sh BUILD_DIR [--compositor NAME] [BENCH ARG...]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$1
 shift
+export WESTON_RIG_MODULE=${WESTON_RIG_MODULE:-$build/bench/weston/weston-rig.so}
 session=()
 if [ "${1:-}" = --compositor ]; then
     session=(--compositor "$2")

@@ -2,6 +2,7 @@
 
 #include "texts.h"
 
+#include <QEventLoop>
 #include <QMessageBox>
 
 namespace zappomat {
@@ -10,10 +11,16 @@ void ModalMessage::ShowModalMessage(const std::string &utf8)
 {
     QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(MessageTitle),
                     QString::fromStdString(utf8), QMessageBox::Ok, owner);
-    // Application-modal: the window gets no presses while the box is open,
-    // but timers keep ticking in the box's own event loop.
-    box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
+    // A message box makes itself modal.
+    box.setWindowModality(Qt::NonModal);
+    // The box's own event loop, in which timers keep ticking; it ends when
+    // the box is dismissed, or when closing the window ends the program.
+    QEventLoop loop;
+    QObject::connect(&box, &QDialog::finished, &loop, &QEventLoop::quit);
+    open = true;
+    box.show();
+    loop.exec();
+    open = false;
 }
 
 } // namespace zappomat

@@ -49,6 +49,15 @@ void FinishWith(Form1 &form, const ResultList &results)
     form.Test.ShowResults();
 }
 
+// The program's message box while one shows.
+QMessageBox *ShownMessage()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible())
+            return box;
+    return nullptr;
+}
+
 // Dismisses each modal message as soon as it shows, noting what it showed;
 // with `pressing`, by a mouse press on OK through the message's window 2 s
 // later, whose time and place it notes.
@@ -56,7 +65,7 @@ struct MessageWatcher {
     explicit MessageWatcher(bool pressing = false)
     {
         QObject::connect(&poll, &QTimer::timeout, [this, pressing] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QMessageBox *box = ShownMessage();
             if (!box || !box->windowHandle() || !box->windowHandle()->isExposed())
                 return;
             seen << box->windowTitle() + "|" + box->text();
@@ -122,6 +131,9 @@ private slots:
     void doubleClickIsOnePress();
     // A press on Label2 while the results show does nothing.
     void pressOnLabel2DoesNothing();
+    // While a message is open, presses on the window and the start text
+    // reach nothing.
+    void pressesWhileMessageOpen();
     // In a low window the labels overlap; Label2, created after Label1,
     // lies on top there and takes the press.
     void overlappingLabels_data();
@@ -358,6 +370,35 @@ void Form1Test::doubleClickIsOnePress()
     // Each result a press's, none the missed disc's 500.
     for (int i = 0; i < trialIndex; ++i)
         QVERIFY(f.Test.State.Results[i] < MissValue);
+}
+
+void Form1Test::pressesWhileMessageOpen()
+{
+    Shown s;
+    Form1 &f = s.form;
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    f.Test.StartTest(1);
+    f.Label1.setVisible(true); // as it is while the abort message shows
+    QStringList seen;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QMessageBox *box = ShownMessage();
+        if (!box)
+            return;
+        seen << box->text();
+        // Apart, so that Qt makes no double click of them.
+        QTest::lastMouseTimestamp += 2000;
+        QTest::mouseClick(f.windowHandle(), Qt::LeftButton, {}, QPoint(400, 400));
+        QTest::lastMouseTimestamp += 2000;
+        QTest::mouseClick(f.windowHandle(), Qt::RightButton, {}, QPoint(100, 20));
+        box->button(QMessageBox::Ok)->click();
+    });
+    poll.start(5);
+    QTest::mouseClick(f.windowHandle(), Qt::LeftButton, {}, QPoint(400, 400)); // premature
+    QCOMPARE(seen, QStringList{QString::fromStdString(PrematureMessage(1))});
+    QCOMPARE(int(f.Test.State.FalseReactions), 1);
+    QCOMPARE(int(f.Test.State.TrialIndex), 0);
+    QVERIFY(!f.Test.State.DiscriminationMode);
 }
 
 void Form1Test::pressOnLabel2DoesNothing()

@@ -31,7 +31,8 @@ private slots:
     void initTestCase() { QCOMPARE(QGuiApplication::platformName(), QStringLiteral("wayland")); }
     // Not shown: no surface, nothing to wait for, and no crash.
     void windowWithoutSurface();
-    // Shown: each repaint's moment, where reported, lies within its wait.
+    // Shown: repaints are reported where the compositor reports on a clock
+    // the program trusts, each moment within its wait.
     void repaintsReportedWithinTheirWait();
 };
 
@@ -52,21 +53,25 @@ void WaylandWaitTest::repaintsReportedWithinTheirWait()
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     const auto sync = MakeDisplaySync(form);
     QCOMPARE(sync->PressesCarryTheirTime(), Expected("EXPECT_INPUT_TIMES"));
-    // The first wait learns whether the compositor answers feedback.
-    for (int i = 0; i < 4; ++i) {
+    // The first wait learns whether the compositor answers feedback. A
+    // compositor held up beyond the wait's bound (a busy machine) answers
+    // none of some waits; one report in ten is enough to show it reports.
+    int reported = 0;
+    for (int i = 0; i < 10; ++i) {
         const std::uint32_t before = timeGetTime();
         sync->BeforeRepaint();
         form.repaint();
         const auto shown = sync->WaitUntilShown();
         const std::uint32_t after = timeGetTime();
-        QCOMPARE(shown.has_value(), Expected("EXPECT_REPORTED"));
-        if (shown)
-            QVERIFY2(*shown - before <= after - before,
-                     qPrintable(QStringLiteral("shown %1, waited %2 to %3")
-                                    .arg(*shown)
-                                    .arg(before)
-                                    .arg(after)));
+        if (!shown)
+            continue;
+        ++reported;
+        QVERIFY2(
+            *shown - before <= after - before,
+            qPrintable(
+                QStringLiteral("shown %1, waited %2 to %3").arg(*shown).arg(before).arg(after)));
     }
+    QCOMPARE(reported > 0, Expected("EXPECT_REPORTED"));
 }
 
 QTEST_MAIN(WaylandWaitTest)

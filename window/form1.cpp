@@ -61,13 +61,21 @@ Form1::Form1()
     Timer2.CountFrom = [this] { return TakeShownMoment(); };
     Timer1.OnTick = [this] { Test.OnStimulusTimer(); };
     Timer2.OnTick = [this] { Test.OnResponseWindowTimer(); };
-    Label1.OnPress = [this](std::int16_t button) { Test.StartTest(button); };
+    // While a message is open, presses on the window and its labels are
+    // not delivered.
+    Label1.OnPress = [this](std::int16_t button) {
+        if (!messages.Open())
+            Test.StartTest(button);
+    };
     Label2.OnPress = [](std::int16_t) {};
-    OnPress = [this](std::int16_t button) { Test.OnWindowPress(button); };
+    OnPress = [this](std::int16_t button) {
+        if (!messages.Open())
+            Test.OnWindowPress(button);
+    };
     // A habitual double click is one press, but a disc that awaits a
     // response takes whatever press comes.
     OnSecondPress = [this](std::int16_t button) {
-        if (Test.State.AwaitingResponse)
+        if (!messages.Open() && Test.State.AwaitingResponse)
             Test.OnWindowPress(button);
     };
     OnResize = [this] { LayOutControls(); };

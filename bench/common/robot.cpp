@@ -18,10 +18,6 @@ namespace {
 
 constexpr std::uint32_t Black = 0x000000, Red = 0xFF0000, Yellow = 0xFFFF00;
 constexpr int LeftButton = 1, RightButton = 3;
-// A trial whose true time the bench knows less well than this either way
-// (it was held up looking or pressing) says nothing about the program.
-constexpr double MaxUncertainty = 0.5;
-
 bool IsDisc(std::uint32_t p)
 {
     return p == Red || p == Yellow;
@@ -121,7 +117,7 @@ Look Robot::AwaitDisc(const Closing &closed, int period, Samples &out, double &s
     if (trace)
         std::fprintf(stderr, "[trace] %.3f disc %s, foreperiod error %.3f ±%.3f\n", on.time,
                      Hex(on.pixel).c_str(), foreperiod, uncertainty);
-    if (uncertainty > MaxUncertainty)
+    if (uncertainty > screen.Tolerance())
         out.uncertainForeperiods += 1;
     else
         (closed.byPress ? out.foreperiodAfterPress : out.foreperiodAfterMiss).push_back(foreperiod);
@@ -281,7 +277,9 @@ void Robot::Compare(const std::vector<Trial> &trials, Samples &out)
             out.checks.push_back("press planned at " + Fixed(t.planned, 2) + " ms: sent at "
                                  + Fixed(t.trueMs, 2) + ", recorded " + std::to_string(r)
                                  + (std::fabs(error) < 1 ? "" : " (off by 1 ms or more)"));
-        if (t.uncertainty > MaxUncertainty) {
+        // A trial whose true time the bench knows less well than this
+        // either way (it was held up looking or pressing) says nothing.
+        if (t.uncertainty > screen.Tolerance()) {
             out.uncertainTrials += 1;
             continue;
         }

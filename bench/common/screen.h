@@ -39,6 +39,10 @@ public:
     // Returns when the press was made; `spread` is how well the robot
     // knows it (ms from first to last possible moment).
     virtual double Click(int button, double *spread) = 0;
+    // How far either way the robot may misjudge a moment (ms) before a
+    // trial says nothing of the program: its own hold-ups, where it sees
+    // every frame; more where it sees the screen only through screenshots.
+    virtual double Tolerance() const { return 0.5; }
 };
 
 } // namespace bench

@@ -3,8 +3,8 @@
 #include "clock.h"
 #include "mutterhost.h"
 #include "mutterscreen.h"
+#include "pressdelivery.h"
 #include "processes.h"
-#include "wlpressdelivery.h"
 
 #include <stdexcept>
 
@@ -31,7 +31,7 @@ public:
     std::optional<Rect> WindowOf(pid_t pid) override
     {
         for (const MutterWindow &w : MutterWindows())
-            if (w.pid == pid && !w.hidden)
+            if (w.pid == pid && w.showing)
                 return w.x11 ? w.client : screen.BlackArea(w.frame);
         return std::nullopt;
     }

@@ -2,8 +2,11 @@
 // newest frame of mutter's screencast of its monitor, on request.
 //   grab X Y W H -> "frame PTS W H\n" and W*H*3 bytes of RGB, row by row
 //                   (PTS: mutter's time for the frame, CLOCK_MONOTONIC s)
-// It starts with "ready W H\n" once the first frame has come.
+// It starts with "ready W H\n" once the first frame has come, and takes
+// every frame as it comes: a buffer left waiting is one mutter cannot fill,
+// and a change painted meanwhile would be lost.
 #include "clock.h"
+#include "mutterhost.h"
 #include "screencast.h"
 #include "screencastsession.h"
 
@@ -11,11 +14,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <iostream>
 #include <poll.h>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -70,27 +73,42 @@ int Serve()
     const bench::ScreenCastSession session;
     Newest frame;
     bench::ScreenCast cast(session.Node(), [&](const bench::FrameView &f) { frame.Take(f); });
-    for (const double deadline = bench::Now() + 10000; frame.rgb.empty();) {
+    // A stream that connected after mutter painted its first frame waits
+    // for the screen's next change: a redraw gives it one.
+    for (const double deadline = bench::Now() + 30000; frame.rgb.empty();) {
         if (bench::Now() > deadline)
-            throw std::runtime_error("the screencast sent no frame in 10 s");
-        Pump(cast, 100);
+            throw std::runtime_error("the screencast sent no frame in 30 s");
+        Pump(cast, 500);
+        if (frame.rgb.empty())
+            bench::MutterRedraw();
     }
     std::printf("ready %d %d\n", frame.width, frame.height);
     std::fflush(stdout);
-    std::string line;
-    while (std::getline(std::cin, line)) {
-        std::istringstream words(line);
-        std::string command;
-        int x = 0, y = 0, w = 0, h = 0;
-        words >> command >> x >> y >> w >> h;
-        Pump(cast, 0);
-        if (command == "grab")
-            Grab(frame, x, y, w, h);
-        else
-            std::printf("error unknown command\n");
-        std::fflush(stdout);
+    std::string pending;
+    for (;;) {
+        pollfd p[2] = {{cast.Fd(), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+        poll(p, 2, -1);
+        cast.Dispatch();
+        if (!(p[1].revents & (POLLIN | POLLHUP)))
+            continue;
+        char chunk[256];
+        const ssize_t n = read(STDIN_FILENO, chunk, sizeof chunk);
+        if (n <= 0)
+            return 0;
+        pending.append(chunk, static_cast<std::size_t>(n));
+        for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
+            std::istringstream words(pending.substr(0, end));
+            pending.erase(0, end + 1);
+            std::string command;
+            int x = 0, y = 0, w = 0, h = 0;
+            words >> command >> x >> y >> w >> h;
+            if (command == "grab")
+                Grab(frame, x, y, w, h);
+            else
+                std::printf("error unknown command\n");
+            std::fflush(stdout);
+        }
     }
-    return 0;
 }
 
 } // namespace

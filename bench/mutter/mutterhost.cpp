@@ -26,7 +26,7 @@ QDBusMessage Call(const QString &method, const QVariantList &arguments = {})
 {
     const QDBusMessage reply = QDBusConnection::sessionBus().call(Method(method, arguments),
                                                                   QDBus::Block, 5000);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+    if (reply.type() != QDBusMessage::ReplyMessage)
         throw std::runtime_error("mutter's " + method.toStdString() + ": "
                                  + reply.errorMessage().toStdString()
                                  + " (does the session run scripts/compositors/mutter-host.py?)");
@@ -68,7 +68,7 @@ std::vector<MutterWindow> MutterWindows()
         w.title = properties.value(QStringLiteral("title")).toString();
         w.pid = static_cast<pid_t>(properties.value(QStringLiteral("pid")).toUInt());
         w.x11 = properties.value(QStringLiteral("client-type")).toString() == QStringLiteral("x11");
-        w.hidden = properties.value(QStringLiteral("is-hidden")).toBool();
+        w.showing = properties.value(QStringLiteral("showing")).toBool();
         w.frame = ReadRect(properties.value(QStringLiteral("frame")));
         w.client = ReadRect(properties.value(QStringLiteral("client")));
         windows.push_back(w);
@@ -85,6 +85,11 @@ double MutterMovePointer(double x, double y)
 double MutterPressButton(int button, bool pressed)
 {
     return EventTime(Call(QStringLiteral("PressButton"), {static_cast<unsigned>(button), pressed}));
+}
+
+void MutterRedraw()
+{
+    Call(QStringLiteral("Redraw"));
 }
 
 } // namespace bench

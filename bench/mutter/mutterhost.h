@@ -18,10 +18,10 @@ struct MutterWindow {
     std::uint64_t id = 0;
     QString title;
     pid_t pid = 0;
-    bool x11 = false; // an X11 client of XWayland, framed by mutter
-    bool hidden = false;
-    Rect frame;  // what mutter counts as the window: with a client's own title bar
-    Rect client; // inside mutter's frame of an X11 window; else the frame
+    bool x11 = false;     // an X11 client of XWayland, framed by mutter
+    bool showing = false; // placed and shown on the screen
+    Rect frame;           // what mutter counts as the window: with a client's own title bar
+    Rect client;          // inside mutter's frame of an X11 window; else the frame
 };
 
 std::vector<MutterWindow> MutterWindows();
@@ -32,5 +32,9 @@ std::vector<MutterWindow> MutterWindows();
 double MutterMovePointer(double x, double y);
 // `button` numbered as in X: 1 left, 2 middle, 3 right.
 double MutterPressButton(int button, bool pressed);
+
+// Paints the whole screen anew: a screencast that missed its first frame
+// gets one.
+void MutterRedraw();
 
 } // namespace bench

@@ -24,7 +24,10 @@ constexpr double EventTimeSpreadMs = 0.001;
 // apart, and how late after a dropped paint mutter may still send the next.
 constexpr double ConsecutiveSlackMs = 2;
 constexpr double DroppedPaintSlackMs = 5;
-constexpr double FrameDeadlineMs = 5000;
+constexpr double FrameDeadlineMs = 20000;
+// A stream that connected after mutter painted its first frame waits for
+// the screen's next change: a redraw gives it one.
+constexpr double RedrawAfterMs = 500;
 
 // A copy of one frame's pixels.
 struct Image {
@@ -70,10 +73,10 @@ struct Image {
 
 struct MutterScreen::Cast {
     // One stream at a time: the whole monitor to find windows and start-ups,
-    // the disc's centre alone during a run. A buffer of the whole monitor
-    // costs mutter a copy of every pixel after each paint, which delays the
-    // paints after it so much that it drops about every other one while the
-    // output repaints; a buffer of one pixel does not.
+    // the disc's centre alone during a run. mutter paints every buffer anew;
+    // one of the whole monitor takes it so long after each paint that it
+    // drops about every other paint while the output repaints, one pixel
+    // does not.
     std::unique_ptr<ScreenCastSession> session;
     std::unique_ptr<ScreenCast> cast;
     Rect area; // what the stream shows; empty: the whole monitor
@@ -103,8 +106,10 @@ struct MutterScreen::Cast {
                                             [this](const FrameView &f) { OnFrame(f); });
         for (const double deadline = Now() + FrameDeadlineMs; newest.bytes.empty();) {
             if (Now() > deadline)
-                throw std::runtime_error("mutter's screencast sent no frame in 5 s");
-            Pump(deadline);
+                throw std::runtime_error("mutter's screencast sent no frame in 20 s");
+            Pump(std::min(deadline, Now() + RedrawAfterMs));
+            if (newest.bytes.empty())
+                MutterRedraw();
         }
         frames.clear();
     }
@@ -244,7 +249,7 @@ void MutterScreen::Watch()
         c->Open({});
     for (const double deadline = Now() + FrameDeadlineMs; !c->newest.SameAs(c->desktop);) {
         if (Now() > deadline)
-            throw std::runtime_error("mutter's screen did not return to the empty desktop in 5 s");
+            throw std::runtime_error("mutter's screen did not return to the empty desktop in 20 s");
         c->Pump(deadline);
     }
     c->painted.reset();

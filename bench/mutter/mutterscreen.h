@@ -13,11 +13,17 @@ namespace bench {
 // presses through a virtual pointer of mutter's, whose events carry the
 // time mutter gave them.
 //
-// mutter stamps a buffer right after the paint that made it, within a
-// fraction of a millisecond of the time it reports to its clients as that
-// frame's presentation. It keeps at most one buffer per refresh interval,
-// measured from the last one it kept, and drops a paint that comes sooner;
-// the next buffer then follows one interval later. A buffer's time is the
+// After each paint of the output mutter paints the recorded area anew into
+// a buffer, once its main loop is idle, and stamps the buffer then. With
+// the output idle that is a fraction of a millisecond after the time it
+// reports to its clients as the frame's presentation. While the output
+// repaints, the idle moment can come late, after a client's next commit or
+// even after the next paint: a buffer may then show a change before or
+// after the frame that presented it.
+//
+// mutter keeps at most one buffer per refresh interval, measured from the
+// last one it kept, and drops a paint that comes sooner; the next buffer
+// then follows one interval later. A buffer's time is the
 // presentation of the change it shows only where no paint can lie between
 // it and the buffer before: a look is `presented` when the two are one
 // refresh apart (and a little), or further apart than two refreshes and a

@@ -1,9 +1,9 @@
 #include "sway.h"
 
 #include "clock.h"
+#include "pressdelivery.h"
 #include "processes.h"
 #include "swaytree.h"
-#include "wlpressdelivery.h"
 #include "wlscreen.h"
 
 #include <stdexcept>

@@ -180,6 +180,14 @@ unsigned long XScreen::WindowOf(pid_t pid)
     return 0;
 }
 
+unsigned long XScreen::TopLevel()
+{
+    for (const Window top : Children(display, root))
+        if (Viewable(top))
+            return top;
+    return 0;
+}
+
 Rect XScreen::Geometry(unsigned long window)
 {
     XWindowAttributes a;

@@ -50,6 +50,9 @@ public:
     // The viewable top-level window of process `pid`, or the client window
     // in a window manager's frame; 0 if there is none.
     unsigned long WindowOf(pid_t pid);
+    // The first viewable top-level window, or 0: with no window manager,
+    // the one a nested compositor shows its output in.
+    unsigned long TopLevel();
     // The window's area in root coordinates.
     Rect Geometry(unsigned long window);
 

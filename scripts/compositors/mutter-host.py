@@ -16,11 +16,13 @@ Owns io.github.zappomat.MutterHost on the session bus, at
       a Wayland window's app_id or an X window's WM_CLASS class), client-type
       (s, wayland or x11), frame and client (iiii, mutter's frame rectangle
       and its client area inside it: the same for a window that draws its own
-      title bar), has-focus (b), is-hidden (b)
+      title bar), has-focus (b), showing (b, placed and shown on the screen)
   Close(t id): mutter's close of that window
   MovePointer(d x, d y) -> t, PressButton(u button, b pressed) -> t: pointer
       input in the layout's pixels, buttons numbered as in X (1 left, 2
       middle, 3 right); returns the event's time, CLOCK_MONOTONIC µs
+  Redraw(): paints the whole stage anew, as a screencast's start does; a
+      screencast whose consumer was not ready for that first frame gets one
 Touches $XDG_RUNTIME_DIR/mutter-ready once clients may connect and the name
 is owned.
 """
@@ -47,6 +49,7 @@ INTERFACE = Gio.DBusNodeInfo.new_for_xml(f'''
   <method name="PressButton">
     <arg type="u" direction="in"/><arg type="b" direction="in"/><arg type="t" direction="out"/>
   </method>
+  <method name="Redraw"/>
 </interface></node>''').interfaces[0]
 
 
@@ -65,8 +68,15 @@ def describe(window):
         'frame': rectangle(frame),
         'client': rectangle(window.frame_rect_to_client_rect(frame)),
         'has-focus': GLib.Variant('b', window.has_focus()),
-        'is-hidden': GLib.Variant('b', window.is_hidden()),
+        'showing': GLib.Variant('b', showing(window)),
     }
+
+
+def showing(window):
+    """On the screen: mutter placed it and shows it; a window it has just
+    taken in may not be there yet."""
+    actor = window.get_compositor_private()
+    return actor is not None and actor.is_mapped() and not window.is_hidden()
 
 
 def main():
@@ -104,6 +114,10 @@ def main():
             button, pressed = parameters.unpack()
             state = Clutter.ButtonState.PRESSED if pressed else Clutter.ButtonState.RELEASED
             invocation.return_value(inject(pointer.notify_button, button, state))
+            return
+        if method == 'Redraw':
+            context.get_backend().get_stage().queue_redraw()
+            invocation.return_value(None)
             return
         if method == 'GetWindows':
             listing = {i: describe(w) for i, w in windows().items()}

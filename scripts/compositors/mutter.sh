@@ -3,7 +3,9 @@
 # with WirePlumber for its screencasts. libmutter runs in mutter-host.py,
 # as /usr/bin/mutter runs it, to list its windows on D-Bus as well. Windows
 # keep the size they ask for (no auto-maximize), and appear without
-# animations. Sourced; see wayland-session.sh for the functions' contract.
+# animations. WirePlumber may link a screencast some seconds after the
+# session is ready on a loaded machine: its readers wait for their first
+# frame. Sourced; see wayland-session.sh for the functions' contract.
 
 compositor_start() {
     local options=(--headless --wayland --virtual-monitor 800x640@60)

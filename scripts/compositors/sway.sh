@@ -1,11 +1,12 @@
 # sway 1.7 (wlroots) for scripts/wayland-session.sh: one headless 800x640
-# output at 60 Hz, pixman rendering, no input devices of its own (clients
-# bring a virtual pointer), a black background and no borders.
+# output at 60 Hz (or at $refresh Hz, which a file that sources this one
+# may set, as sway-144.sh does), pixman rendering, no input devices of its
+# own (clients bring a virtual pointer), a black background and no borders.
 # Sourced; see wayland-session.sh for the functions' contract.
 
 compositor_start() {
     cat >"$runtime/config" <<CONFIG
-output HEADLESS-1 mode 800x640@60Hz scale $scale position 0 0
+output HEADLESS-1 mode 800x640@${refresh:-60}Hz scale $scale position 0 0
 output HEADLESS-1 bg #000000 solid_color
 xwayland $([ "$xwayland" = yes ] && echo force || echo disable)
 default_border none

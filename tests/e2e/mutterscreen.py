@@ -63,11 +63,11 @@ class Screen:
         return self.grab(x, y, 1, 1).pixel(0, 0)
 
     def visible_titles(self):
-        return [w['title'] for w in self.windows().values() if not w['is-hidden'] and w['title']]
+        return [w['title'] for w in self.windows().values() if w['showing'] and w['title']]
 
     def find_windows(self, title, pid=None):
         return [i for i, w in self.windows().items()
-                if w['title'] == title and not w['is-hidden'] and (pid is None or w['pid'] == pid)]
+                if w['title'] == title and w['showing'] and (pid is None or w['pid'] == pid)]
 
     def _window(self, window_id):
         window = self.windows().get(window_id)

@@ -110,7 +110,10 @@ class Session:
         self.window = wait_for('the main window to show', main_window, STARTUP, 0.1)
         check('main window title', MAIN_TITLE, self.screen.window_title(self.window))
         self.left, self.top, width, height = self.screen.geometry(self.window)
-        check('client size in pixels at 96 dpi', CLIENT_SIZE, (width, height))
+        # A kiosk sizes the window itself; elsewhere it keeps the size it asks for.
+        sized = getattr(self.screen, 'client_size', None)
+        check('client size in pixels at 96 dpi' if sized is None else 'client size given by the desktop',
+              sized(self.window, CLIENT_SIZE) if sized else CLIENT_SIZE, (width, height))
         self.width, self.height = width, height
         # The chart's bars are placed on the outer width, the frame that a
         # window manager draws around the client area included. A Screen
@@ -136,7 +139,13 @@ class Session:
             os.remove(pidfile)
 
     def close_and_expect_exit(self, when):
-        self.screen.send_close_request(self.window)
+        """A desktop that offers no way to close the window says why: the
+        program then gets SIGTERM, as at the end of the session."""
+        unclosable = self.screen.send_close_request(self.window)
+        if unclosable:
+            step(f'no close on this desktop ({unclosable}): SIGTERM instead')
+            self.terminate_and_expect_exit(when)
+            return
         self._expect_exit('closing the window', 'the close request', when)
 
     def terminate_and_expect_exit(self, when):
@@ -644,9 +653,13 @@ def scenario_smoke(s):
                 if f.endswith('.desktop')])
     expected = (entry['Desktop Entry']['Icon'] if native
                 else entry['Desktop Entry']['StartupWMClass'])
-    check('the window\'s ' + ('app_id' if native else 'WM_CLASS class'), expected,
-          s.screen.window_identity(s.window))
-    step(f'identity {expected!r}')
+    unseen = getattr(s.screen, 'identity_unseen', lambda _: None)(s.window)
+    if unseen:
+        step(f'identity not checked: {unseen}')
+    else:
+        check('the window\'s ' + ('app_id' if native else 'WM_CLASS class'), expected,
+              s.screen.window_identity(s.window))
+        step(f'identity {expected!r}')
     s.expect_start_screen('start screen', results=False)
     s.press_start_text()
     s.expect_labels('a left press on the start text starts a test', False, False)

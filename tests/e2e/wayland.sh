@@ -6,9 +6,9 @@
 # output has twice the pixels, so the desktop keeps its 800x640 logical size
 # and the window fits.
 # Usage: wayland.sh SCENARIO PROGRAM WORKDIR wayland|xcb [SCALE [COMPOSITOR]]
-# The caller's E2E_* variables reach the scenario. E2E_TOOLS may name
-# programs that a compositor's Screen runs (mutter's: mutter-frames); they
-# are copied beside the scenarios.
+# The caller's E2E_* variables reach the scenario.
+# E2E_TOOLS may name programs that a compositor's Screen runs (mutter's:
+# mutter-frames); they are copied beside the scenarios.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)

@@ -54,8 +54,9 @@ class Image:
 
 
 class Screen:
-    def __init__(self):
-        self.display = display.Display()
+    def __init__(self, name=None):
+        """The X server `name`, or DISPLAY's."""
+        self.display = display.Display(name)
         screen = self.display.screen()
         self.root = screen.root
         self.size = (screen.width_in_pixels, screen.height_in_pixels)

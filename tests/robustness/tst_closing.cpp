@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTimer>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <csignal>
 #include <fstream>
@@ -20,7 +21,10 @@ using namespace zappomat::robustness;
 namespace {
 
 enum class State { MessageOpen, DiscShowing, Waiting, ResultsShown };
-enum class Ending { Close, Sigterm };
+// Close: the window's close(); WindowSystem: the close request as the
+// window system hands it to Qt (a window manager's WM_DELETE_WINDOW, the
+// close button of the title bar that Qt draws itself on Wayland).
+enum class Ending { Close, WindowSystem, Sigterm };
 
 // Brings the window into `state` from inside its event loop, then ends it.
 // Returns the loop's exit status, or -1 if it did not end within 10 s.
@@ -35,6 +39,9 @@ int EndWhile(Form1 &form, State state, Ending ending)
         watch.stop();
         if (ending == Ending::Close)
             form.close();
+        else if (ending == Ending::WindowSystem)
+            QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::SynchronousDelivery>(
+                form.windowHandle());
         else
             std::raise(SIGTERM);
     });
@@ -98,6 +105,10 @@ void ClosingTest::endsTheLoop_data()
     QTest::newRow("close, disc showing") << State::DiscShowing << Ending::Close;
     QTest::newRow("close, waiting for a disc") << State::Waiting << Ending::Close;
     QTest::newRow("close, results shown") << State::ResultsShown << Ending::Close;
+    QTest::newRow("window system's close, message open")
+        << State::MessageOpen << Ending::WindowSystem;
+    QTest::newRow("window system's close, disc showing")
+        << State::DiscShowing << Ending::WindowSystem;
     QTest::newRow("SIGTERM, message open") << State::MessageOpen << Ending::Sigterm;
     QTest::newRow("SIGTERM, disc showing") << State::DiscShowing << Ending::Sigterm;
     QTest::newRow("SIGTERM, waiting for a disc") << State::Waiting << Ending::Sigterm;

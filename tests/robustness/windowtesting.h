@@ -79,9 +79,13 @@ inline void Click(Form1 &form, Qt::MouseButton button, QPoint pos)
     QTest::mouseClick(form.windowHandle(), button, {}, pos);
 }
 
+// The program's message box while one shows.
 inline QMessageBox *OpenMessage()
 {
-    return qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible())
+            return box;
+    return nullptr;
 }
 
 inline void Dismiss(QMessageBox *box)

@@ -9,10 +9,10 @@
 
 namespace bench {
 
-// How long a press made through `screen`'s hand takes to reach a plain
-// Wayland client, a black window of the bench's own (`windowOf` finds it
-// on the desktop): the part of every press's way that lies outside the
-// program. Checks as well that the event's own time is CLOCK_MONOTONIC ms.
+// How long a press made through `screen` takes to reach a plain Wayland
+// client, a black window of the bench's own, which `windowOf` finds by its
+// pid: the part of every press's way that lies outside the program.
+// Checks as well that the event's own time is CLOCK_MONOTONIC ms.
 std::vector<double> WaylandPressDelivery(Screen &screen,
                                          const std::function<std::optional<Rect>(pid_t)> &windowOf,
                                          int presses);

@@ -1,4 +1,4 @@
-#include "wlpressdelivery.h"
+#include "pressdelivery.h"
 
 #include "clock.h"
 
@@ -168,9 +168,8 @@ std::vector<double> WaylandPressDelivery(Screen &screen,
     wl_surface_commit(r.surface);
     while (!r.configured && wl_display_dispatch(r.display) >= 0) {
     }
-    // The first configure may leave the size to the window; a tiling
-    // compositor's size follows, and the window must cover the place where
-    // the pointer rests.
+    // The first configure may leave the size to the window; a tiling desktop's
+    // size follows, and the window must cover the place where the pointer rests.
     for (int i = 0; i < 3; ++i) {
         r.Paint();
         const int painted = r.width * 10000 + r.height;
