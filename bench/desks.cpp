@@ -2,12 +2,12 @@
 // bench knows, with the compositor session it needs.
 #include "desk.h"
 
-#include "barex.h"
 #include "cage.h"
 #include "kwin.h"
 #include "mutter.h"
 #include "sway.h"
 #include "weston.h"
+#include "xdesk.h"
 
 namespace bench {
 
@@ -15,6 +15,9 @@ const std::vector<DeskChoice> &Desks()
 {
     static const std::vector<DeskChoice> desks{
         {"bare-x", "", "an Xvfb of the bench's own, no compositor", OpenBareX},
+        {"x11-mutter", "", "the same under mutter --x11, which reports its frames", OpenX11Mutter},
+        {"x11-xfwm4", "", "the same under xfwm4 with its compositor on", OpenX11Xfwm4},
+        {"x11-picom", "", "the same under picom (xrender), no window manager", OpenX11Picom},
         {"xwayland", "sway", "the program through XWayland under sway, output repainting",
          OpenSwayXWayland},
         {"wayland", "sway", "the program native under sway, output repainting", OpenSwayWayland},

@@ -1,6 +1,7 @@
 #include "displaysync.h"
 
 #include "waylandpresentation.h"
+#include "x11framesync.h"
 #include "x11sync.h"
 
 #include <QGuiApplication>
@@ -26,7 +27,8 @@ std::unique_ptr<DisplaySync> MakeDisplaySync(QWidget &widget)
         const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
         xcb_connection_t *connection = x11 != nullptr ? x11->connection() : nullptr;
         if (connection != nullptr)
-            return MakeX11RoundTrip(connection);
+            return WindowManagerReportsFrames(connection) ? MakeX11FrameSync(widget, connection)
+                                                          : MakeX11RoundTrip(connection);
     } else if (platform.startsWith(QLatin1String("wayland"))) {
         auto *display = static_cast<wl_display *>(
             QGuiApplication::platformNativeInterface()->nativeResourceForIntegration("wl_display"));

@@ -6,7 +6,8 @@ set -euo pipefail
 
 # Building and running: the compiler, Qt with its X11 and Wayland platform
 # plugins and the SVG plugins and icon theme for the window icon, the xcb
-# headers for the display's sync and the bench's X11 libraries, the Wayland
+# headers for the close request and the frame sync (SYNC, and RandR, which
+# tells Xwayland), the bench's X11 libraries, the Wayland
 # client library and protocols with Qt's private headers for the display's
 # presentation reports, libweston for the rig's module inside weston, KWin's
 # fake-input protocol for the bench's presses there, PipeWire's headers for
@@ -14,23 +15,25 @@ set -euo pipefail
 run_packages=(
     build-essential cmake pkgconf
     qt6-base-dev qt6-qpa-plugins qt6-wayland libqt6svg6 hicolor-icon-theme
-    libxcb1-dev libx11-dev libxext-dev libxtst-dev
+    libxcb1-dev libxcb-sync-dev libxcb-randr0-dev libx11-dev libxext-dev libxtst-dev
     libwayland-dev wayland-protocols qt6-base-private-dev plasma-wayland-protocols
     libweston-10-dev
     libpipewire-0.3-dev
     fonts-liberation
 )
 
-# Testing: a private X server and its tools, headless Wayland desktops
-# with XWayland (sway with its screenshots and a VNC server for its
-# pointer; weston, whose pointer and frames come from the rig's module;
-# KWin; the cage kiosk, nested on an X server; GNOME's mutter with the
-# GObject bindings the rig runs it through and PipeWire with WirePlumber
-# for its screencasts), the accessibility bus that a screen reader uses,
-# the sanitizer and fuzzer runtimes, the style checkers and the Debian
-# packaging checks.
+# Testing: a private X server and its tools, the compositing window
+# managers it runs under (scripts/x11-session.sh: mutter, xfwm4, picom),
+# headless Wayland desktops with XWayland (sway with its screenshots and a
+# VNC server for its pointer; weston, whose pointer and frames come from the
+# rig's module; KWin; the cage kiosk, nested on an X server; GNOME's mutter
+# with the GObject bindings the rig runs it through and PipeWire with
+# WirePlumber for its screencasts), the accessibility bus that a screen
+# reader uses, the sanitizer and fuzzer runtimes, the style checkers and the
+# Debian packaging checks.
 test_packages=(
     xvfb xdotool x11-utils
+    xfwm4 picom
     sway xwayland grim wayvnc
     weston kwin-wayland cage
     mutter gir1.2-mutter-11 pipewire wireplumber

@@ -52,10 +52,9 @@ esac
 # shellcheck source=/dev/null
 . "$definition"
 
-user=zappomat-rig
-lock=/run/zappomat-rig.lock
-users_lock=/run/zappomat-rig.users
-created_mark=/run/zappomat-rig.created
+# shellcheck source=rig-user.sh
+. "$(dirname "$0")/rig-user.sh"
+user=$rig_user
 runtime=
 compositor_pid=
 dbus_pid=
@@ -70,34 +69,14 @@ cleanup() {
     fi
     [ -n "$dbus_pid" ] && kill "$dbus_pid" 2>/dev/null || true
     [ -n "$runtime" ] && rm -rf "$runtime"
-    # The last run to end removes the user, if a run created it.
-    exec 8>&- 9>&-
-    (
-        flock 9
-        if flock -n -x 8 && [ -e "$created_mark" ]; then
-            for _ in $(seq 40); do pgrep -u "$user" >/dev/null || break; sleep 0.05; done
-            userdel "$user" 2>/dev/null || true
-            rm -f "$created_mark"
-        fi
-    ) 9>"$lock" 8>"$users_lock"
+    rig_user_leave
     exit "$status"
 }
 trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-# Every run holds a shared lock on $users_lock while it lives; creating the
-# user and taking that lock happen under $lock, so that no run removes the
-# user while another one is about to use it.
-exec 9>"$lock"
-flock 9
-if ! id -u "$user" >/dev/null 2>&1; then
-    useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$user"
-    : >"$created_mark"
-fi
-exec 8>"$users_lock"
-flock -s 8
-exec 9>&-
+rig_user_enter
 
 runtime=$(mktemp -d /tmp/zappomat-wayland.XXXXXX)
 chown "$user:" "$runtime"

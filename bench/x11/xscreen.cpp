@@ -19,9 +19,20 @@ namespace bench {
 
 namespace {
 
+XErrorHandler otherErrors = nullptr;
+
+// A window that went while the robot looked at it (a message box, a window
+// manager's frame) is no fault; Xlib's own handler would end the bench.
+int IgnoreGoneWindows(Display *display, XErrorEvent *error)
+{
+    return error->error_code == BadWindow ? 0 : otherErrors(display, error);
+}
+
 Display *Open(const std::string &name)
 {
     UseXFromThreads();
+    if (!otherErrors)
+        otherErrors = XSetErrorHandler(IgnoreGoneWindows);
     Display *d = XOpenDisplay(name.c_str());
     if (!d)
         throw std::runtime_error("cannot open display " + name);
@@ -111,51 +122,70 @@ XScreen::~XScreen()
     XCloseDisplay(display);
 }
 
+namespace {
+
+// The windows below `window` in stacking order; empty if it is gone.
+std::vector<Window> Children(Display *display, Window window)
+{
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    std::vector<Window> found;
+    if (XQueryTree(display, window, &root, &parent, &children, &count)) {
+        found.assign(children, children + count);
+        if (children)
+            XFree(children);
+    }
+    return found;
+}
+
+} // namespace
+
+bool XScreen::OfProcess(unsigned long window, pid_t pid)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char *data = nullptr;
+    bool ours = false;
+    if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
+                           &items, &after, &data)
+            == Success
+        && data) {
+        ours = items == 1 && format == 32
+               && static_cast<pid_t>(*reinterpret_cast<long *>(data)) == pid;
+        XFree(data);
+    }
+    return ours;
+}
+
+bool XScreen::Viewable(unsigned long window)
+{
+    XWindowAttributes a;
+    return XGetWindowAttributes(display, window, &a) != 0 && a.map_state == IsViewable;
+}
+
 unsigned long XScreen::WindowOf(pid_t pid)
 {
-    Window rootReturn = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    Window found = 0;
-    if (!XQueryTree(display, root, &rootReturn, &parent, &children, &count))
-        return 0;
-    for (unsigned i = 0; i < count && !found; ++i) {
-        XWindowAttributes a;
-        if (!XGetWindowAttributes(display, children[i], &a) || a.map_state != IsViewable)
+    for (const Window top : Children(display, root)) {
+        if (!Viewable(top))
             continue;
-        Atom type = 0;
-        int format = 0;
-        unsigned long items = 0, after = 0;
-        unsigned char *data = nullptr;
-        if (XGetWindowProperty(display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type,
-                               &format, &items, &after, &data)
-                == Success
-            && data) {
-            if (items == 1 && format == 32
-                && static_cast<pid_t>(*reinterpret_cast<long *>(data)) == pid)
-                found = children[i];
-            XFree(data);
-        }
+        if (OfProcess(top, pid))
+            return top;
+        // A reparenting window manager's frame holds the client window,
+        // which it maps once it has placed the frame.
+        for (const Window client : Children(display, top))
+            if (OfProcess(client, pid) && Viewable(client))
+                return client;
     }
-    if (children)
-        XFree(children);
-    return found;
+    return 0;
 }
 
 unsigned long XScreen::TopLevel()
 {
-    Window rootReturn = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    Window found = 0;
-    if (!XQueryTree(display, root, &rootReturn, &parent, &children, &count))
-        return 0;
-    for (unsigned i = 0; i < count && !found; ++i) {
-        XWindowAttributes a;
-        if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable)
-            found = children[i];
-    }
-    if (children)
-        XFree(children);
-    return found;
+    for (const Window top : Children(display, root))
+        if (Viewable(top))
+            return top;
+    return 0;
 }
 
 Rect XScreen::Geometry(unsigned long window)

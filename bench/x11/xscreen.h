@@ -47,7 +47,8 @@ public:
 
     _XDisplay *Handle() const { return display; }
 
-    // The viewable top-level window of process `pid`, or 0.
+    // The viewable top-level window of process `pid`, or the client window
+    // in a window manager's frame; 0 if there is none.
     unsigned long WindowOf(pid_t pid);
     // The first viewable top-level window, or 0: with no window manager,
     // the one a nested compositor shows its output in.
@@ -76,6 +77,9 @@ public:
     std::vector<double> PressDelivery(int presses);
 
 private:
+    bool OfProcess(unsigned long window, pid_t pid);
+    bool Viewable(unsigned long window);
+
     _XDisplay *display = nullptr;
     unsigned long root = 0;
     unsigned long pidAtom = 0;

@@ -1,6 +1,6 @@
 """End-to-end scenarios at the edges a user meets: a double click, Qt's own
-command-line options, and the order of a cleared disc and the message
-that follows it. The program and the screen are used as in scenarios.py.
+command-line options, the order of a cleared disc and the message that
+follows it, and a resize through the window manager's frame. The program and the screen are used as in scenarios.py.
 
 Usage: edgecases.py SCENARIO PROGRAM WORKDIR (through run.sh)
 """
@@ -196,8 +196,60 @@ def scenario_messagedisc(s):
     s.stop()
 
 
+def scenario_resize(s):
+    """An interactive resize through the window manager's frame, as a
+    person drags its corner: the window takes the new size and the layout
+    follows it; the window manager synchronised the resize with the
+    program's counter, and each of Qt's answers reached the second counter
+    where the program takes part in the extended frame sync, which the
+    window manager then waits for; a test still shows its discs; and the
+    program prints nothing."""
+    s.launch()
+    s.expect_start_screen('start screen', results=False)
+    left, top, width, height = s.screen.frame(s.window)
+    # Inside the frame's bottom right corner, which resizes both ways.
+    corner = (left + width - 3, top + height - 3)
+    grow = (120, 80)
+    size = (s.width + grow[0], s.height + grow[1])
+    geometry = []
+
+    def resized():
+        geometry[:] = s.screen.geometry(s.window)
+        return tuple(geometry[2:]) == size, geometry
+
+    # The window manager resizes step by step as the program answers; the
+    # button is let go once the window has followed the pointer.
+    s.screen.drag(corner, (corner[0] + grow[0], corner[1] + grow[1]), steps=12,
+                  hold=lambda: wait_for(f'the client area to grow to {size} while dragging',
+                                        resized, REACTION))
+    time.sleep(0.5)
+    check('client area after the release', size, tuple(s.screen.geometry(s.window)[2:]))
+    s.left, s.top, s.width, s.height = geometry
+    step(f'dragged the frame\'s corner by {grow}: client area {size}')
+    s.expect_start_screen('the labels follow the new size', results=False)
+    counters = s.screen.sync_counters(s.window)
+    if not counters or counters[0] <= 0:
+        raise Failure('Qt\'s answers to the window manager\'s sync requests', 'a counter above 0',
+                      counters)
+    if len(counters) == 2 and counters[1] < counters[0]:
+        raise Failure('every answer handed on to the extended counter', f'>= {counters[0]}',
+                      counters[1])
+    step(f'sync requests answered: counters {counters}')
+    s.press_start_text()
+    s.expect_labels('a test starts in the resized window', False, False)
+    s.wait_disc('a red disc appears')
+    s.press_centre()
+    s.wait_disc_gone('the disc goes at the press')
+    s.close_and_expect_exit('after the resize')
+    # Qt warns of window manager messages it does not know: the frame
+    # reports are the program's own.
+    with open(s.log) as log:
+        check('program output', '', log.read())
+    step('nothing printed')
+
+
 EDGE_CASES = {'doubleclick': scenario_doubleclick, 'arguments': scenario_arguments,
-              'messagedisc': scenario_messagedisc}
+              'messagedisc': scenario_messagedisc, 'resize': scenario_resize}
 
 if __name__ == '__main__':
     scenarios.SCENARIOS.update(EDGE_CASES)

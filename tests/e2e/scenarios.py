@@ -115,8 +115,12 @@ class Session:
         check('client size in pixels at 96 dpi' if sized is None else 'client size given by the desktop',
               sized(self.window, CLIENT_SIZE) if sized else CLIENT_SIZE, (width, height))
         self.width, self.height = width, height
-        # Without a window manager the outer window is the client area.
-        self.outer_width = width
+        # The chart's bars are placed on the outer width, the frame that a
+        # window manager draws around the client area included. A Screen
+        # whose desktop draws no such frame need not tell.
+        frame = getattr(self.screen, 'frame_extents', None)
+        left, right = frame(self.window)[:2] if frame else (0, 0)
+        self.outer_width = width + left + right
         wait_for('the program to register with the accessibility bus',
                  lambda: (self.reader.labels() is not None, self.reader.tree()), STARTUP, 0.1)
         step(f'program started, window {self.window} "{MAIN_TITLE}" {width}x{height}')
@@ -260,7 +264,7 @@ class Session:
         label1, label2 = self.expect_labels(what, True, results)
         x, y, w, h = label1.extents
         check('start text label covers the full width and the top third (x, y, w, h)',
-              (self.left, self.top, self.width, self.height // 3), (x, y, w, h))
+              (self.left, self.top, self.width, round(self.height / 3)), (x, y, w, h))
         return label1, label2
 
     def expect_box(self, text):

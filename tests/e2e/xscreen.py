@@ -2,6 +2,7 @@
 and their titles, screen pixels, mouse presses (xdotool) and the close
 request that a window manager sends (WM_DELETE_WINDOW)."""
 
+import ctypes
 import struct
 import subprocess
 import time
@@ -93,14 +94,18 @@ class Screen:
         return name.decode('latin-1') if isinstance(name, bytes) else name
 
     def visible_titles(self):
-        """Titles of the mapped top-level windows (no window manager: the
-        root's own children)."""
+        """Titles of the mapped top-level windows: the root's own children,
+        or under a reparenting window manager the client windows in its
+        frames."""
         titles = []
         for window in self.root.query_tree().children:
             try:
                 if window.get_attributes().map_state != X.IsViewable:
                     continue
                 title = self._title(window)
+                if not title:
+                    title = next(filter(None, (self._title(client) for client
+                                               in window.query_tree().children)), None)
             except error.XError:
                 continue  # gone while we looked
             if title:
@@ -108,11 +113,61 @@ class Screen:
         return titles
 
     def geometry(self, window_id):
-        """(left, top, width, height) of a window on the screen."""
+        """(left, top, width, height) of a window's client area on the
+        screen, inside a window manager's frame if it has one."""
         window = self.display.create_resource_object('window', window_id)
         g = window.get_geometry()
         origin = window.translate_coords(self.root, 0, 0)
         return (-origin.x, -origin.y, g.width, g.height)
+
+    def frame_extents(self, window_id):
+        """(left, right, top, bottom): the window manager's frame around the
+        client area (_NET_FRAME_EXTENTS), 0 without one."""
+        window = self.display.create_resource_object('window', window_id)
+        prop = window.get_full_property(self.display.intern_atom('_NET_FRAME_EXTENTS'),
+                                        X.AnyPropertyType)
+        return tuple(prop.value) if prop and len(prop.value) == 4 else (0, 0, 0, 0)
+
+    def frame(self, window_id):
+        """(left, top, width, height) of the top-level window that holds a
+        client window on the screen: a window manager's frame, with the
+        borders it may keep for resizing, or the window itself."""
+        window = self.display.create_resource_object('window', window_id)
+        while True:
+            parent = window.query_tree().parent
+            if parent == self.root:
+                break
+            window = parent
+        g = window.get_geometry()
+        return (g.x, g.y, g.width, g.height)
+
+    def drag(self, start, end, steps, hold, button=1):
+        """A press at `start`, the pointer moved to `end` in even steps,
+        and the release there once hold() returns, as a person drags and
+        lets go when the window has followed."""
+        xtest.fake_input(self.display, X.MotionNotify, x=start[0], y=start[1])
+        xtest.fake_input(self.display, X.ButtonPress, button)
+        self.display.sync()
+        for i in range(1, steps + 1):
+            time.sleep(0.05)
+            xtest.fake_input(self.display, X.MotionNotify,
+                             x=start[0] + (end[0] - start[0]) * i // steps,
+                             y=start[1] + (end[1] - start[1]) * i // steps)
+            self.display.sync()
+        try:
+            hold()
+        finally:
+            xtest.fake_input(self.display, X.ButtonRelease, button)
+            self.display.sync()
+
+    def sync_counters(self, window_id):
+        """The values of the SYNC counters that the window lists for its
+        window manager (_NET_WM_SYNC_REQUEST_COUNTER): Qt's, and a second
+        one where the window takes part in the extended frame sync."""
+        window = self.display.create_resource_object('window', window_id)
+        prop = window.get_full_property(
+            self.display.intern_atom('_NET_WM_SYNC_REQUEST_COUNTER'), X.AnyPropertyType)
+        return [sync_counter_value(counter) for counter in (prop.value if prop else [])]
 
     def send_close_request(self, window_id):
         """What a window manager sends when the user closes a window."""
@@ -174,6 +229,31 @@ def icon_sizes(xdisplay, window_id):
         sizes.append((width, height))
         values = values[2 + width * height:]
     return sizes
+
+
+class _SyncValue(ctypes.Structure):
+    _fields_ = [('hi', ctypes.c_int), ('lo', ctypes.c_uint)]
+
+
+def sync_counter_value(counter):
+    """A SYNC counter's value, read through libXext: python-xlib has no
+    SYNC extension."""
+    x11, xext = ctypes.CDLL('libX11.so.6'), ctypes.CDLL('libXext.so.6')
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    xext.XSyncQueryCounter.argtypes = [ctypes.c_void_p, ctypes.c_ulong,
+                                       ctypes.POINTER(_SyncValue)]
+    handle = x11.XOpenDisplay(None)
+    if not handle:
+        raise RuntimeError('cannot open the display for SYNC')
+    try:
+        value = _SyncValue()
+        if not xext.XSyncQueryCounter(handle, counter, ctypes.byref(value)):
+            raise RuntimeError(f'no SYNC counter {counter:#x}')
+        return (value.hi << 32) | value.lo
+    finally:
+        x11.XCloseDisplay(handle)
 
 
 def xdotool(*args):

@@ -1,10 +1,12 @@
-#include "barex.h"
+#include "xdesk.h"
 
 #include "clock.h"
 #include "processes.h"
+#include "x11session.h"
 #include "xscreen.h"
 #include "xvfb.h"
 
+#include <optional>
 #include <stdexcept>
 
 namespace bench {
@@ -13,13 +15,20 @@ namespace {
 
 constexpr double StartDeadlineMs = 20000;
 
-class BareXDesk : public Desk {
+// An X server of the desk's own: a bare Xvfb, or one under the window
+// manager `wm`.
+class XDesk : public Desk {
 public:
-    explicit BareXDesk(const std::string &display)
-        : display(display), server(display), screen(display)
-    {}
+    XDesk(const std::string &display, const std::string &wm) : display(display)
+    {
+        if (wm.empty())
+            bare.emplace(display);
+        else
+            managed.emplace(display, wm);
+        eyes = std::make_unique<XScreen>(display);
+    }
 
-    Screen &Eyes() override { return screen; }
+    Screen &Eyes() override { return *eyes; }
 
     std::map<std::string, std::string> ProgramEnvironment() const override
     {
@@ -28,8 +37,8 @@ public:
 
     std::optional<Rect> WindowOf(pid_t pid) override
     {
-        if (const unsigned long window = screen.WindowOf(pid))
-            return screen.Geometry(window);
+        if (const unsigned long window = eyes->WindowOf(pid))
+            return eyes->Geometry(window);
         return std::nullopt;
     }
 
@@ -38,19 +47,19 @@ public:
     std::pair<pid_t, double> StartTimed(const std::string &path) override
     {
         if (!grab)
-            grab = std::make_unique<ShmGrab>(screen.Handle(), Width, Height);
+            grab = std::make_unique<ShmGrab>(eyes->Handle(), Width, Height);
         const double start = Now();
         const pid_t pid = Spawn(path, {}, ProgramEnvironment(), true);
         const double deadline = start + StartDeadlineMs;
         unsigned long window = 0;
-        while (!(window = screen.WindowOf(pid))) {
+        while (!(window = eyes->WindowOf(pid))) {
             if (Now() > deadline || !Running(pid)) {
                 Stop(pid);
                 throw std::runtime_error(path + " showed no window");
             }
             Nap(200);
         }
-        const Rect g = screen.Geometry(window);
+        const Rect g = eyes->Geometry(window);
         if (g.width != Width || g.height != Height) {
             Stop(pid);
             throw std::runtime_error(path + " opened a window of another size");
@@ -72,15 +81,16 @@ public:
         }
     }
 
-    std::vector<double> PressDelivery() override { return screen.PressDelivery(200); }
+    std::vector<double> PressDelivery() override { return eyes->PressDelivery(200); }
     std::vector<double> FrameReceipt() const override { return {}; }
 
 private:
     // Both windows open at this client size.
     static constexpr int Width = 792, Height = 573;
     std::string display;
-    Xvfb server;
-    XScreen screen;
+    std::optional<Xvfb> bare;
+    std::optional<X11Session> managed;
+    std::unique_ptr<XScreen> eyes;
     std::unique_ptr<ShmGrab> grab; // made beforehand, so that only looking happens
 };
 
@@ -88,7 +98,22 @@ private:
 
 std::unique_ptr<Desk> OpenBareX(const DeskSetting &setting)
 {
-    return std::make_unique<BareXDesk>(setting.xDisplay);
+    return std::make_unique<XDesk>(setting.xDisplay, "");
+}
+
+std::unique_ptr<Desk> OpenX11Mutter(const DeskSetting &setting)
+{
+    return std::make_unique<XDesk>(setting.xDisplay, "mutter");
+}
+
+std::unique_ptr<Desk> OpenX11Xfwm4(const DeskSetting &setting)
+{
+    return std::make_unique<XDesk>(setting.xDisplay, "xfwm4");
+}
+
+std::unique_ptr<Desk> OpenX11Picom(const DeskSetting &setting)
+{
+    return std::make_unique<XDesk>(setting.xDisplay, "picom");
 }
 
 } // namespace bench

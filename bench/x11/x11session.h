@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+
+namespace bench {
+
+// An X server of its own on `display` under a compositing window manager,
+// started by scripts/x11-session.sh (`wm`: mutter, xfwm4 or picom); ready
+// once the manager composites, and taken down with this object.
+class X11Session {
+public:
+    X11Session(const std::string &display, const std::string &wm);
+    ~X11Session();
+    X11Session(const X11Session &) = delete;
+    X11Session &operator=(const X11Session &) = delete;
+
+private:
+    std::string folder; // for the session's logs and its ready mark
+    pid_t pid = 0;
+};
+
+} // namespace bench
