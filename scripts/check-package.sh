@@ -51,6 +51,7 @@ contents=$(dpkg-deb --contents "$deb" | awk '{print $6}')
 for path in ./usr/bin/$package \
             ./usr/share/applications/$app_id.desktop \
             ./usr/share/icons/hicolor/scalable/apps/$app_id.svg \
+            ./usr/share/icons/hicolor/128x128/apps/$app_id.png \
             ./usr/share/metainfo/$app_id.metainfo.xml; do
     grep -qxF "$path" <<<"$contents" || fail "$path missing from $deb"
 done
@@ -133,6 +134,9 @@ for _ in $(seq 100); do
 done
 [ -n "$window" ] || fail "no visible window named Zappomat within 20 s"
 DISPLAY=$display xdotool getwindowgeometry "$window"
+# The icon window managers show comes from the installed theme.
+DISPLAY=$display xprop -id "$window" _NET_WM_ICON | head -n2 | grep -q 'Icon (128 x 128)' \
+    || fail "the window carries no 128 x 128 icon from the installed theme"
 kill "$app_pid"
 wait "$app_pid" 2>/dev/null || true
 app_pid=

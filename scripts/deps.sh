@@ -5,7 +5,7 @@
 set -euo pipefail
 
 # Building and running: the compiler, Qt with its X11 and Wayland platform
-# plugins and the SVG plugins and icon theme for the window icon, the xcb
+# plugins, the icon theme the window icon is installed in, the xcb
 # headers for the close request and the frame sync (SYNC, and RandR, which
 # tells Xwayland), the bench's X11 libraries, the Wayland
 # client library and protocols with Qt's private headers for the display's
@@ -14,7 +14,7 @@ set -euo pipefail
 # the bench's screencast reader under mutter, and fonts with Arial's metrics.
 run_packages=(
     build-essential cmake pkgconf
-    qt6-base-dev qt6-qpa-plugins qt6-wayland libqt6svg6 hicolor-icon-theme
+    qt6-base-dev qt6-qpa-plugins qt6-wayland hicolor-icon-theme
     libxcb1-dev libxcb-sync-dev libxcb-randr0-dev libx11-dev libxext-dev libxtst-dev
     libwayland-dev wayland-protocols qt6-base-private-dev plasma-wayland-protocols
     libweston-10-dev
@@ -29,9 +29,10 @@ run_packages=(
 # rig's module; KWin; the cage kiosk, nested on an X server; GNOME's mutter
 # with the GObject bindings the rig runs it through and PipeWire with
 # WirePlumber for its screencasts), the accessibility bus that a screen
-# reader uses, the sanitizer and fuzzer runtimes, the style checkers and the
-# Debian packaging checks.
+# reader uses, Qt's SVG plugins to render the icon's SVG, the sanitizer and
+# fuzzer runtimes, the style checkers and the Debian packaging checks.
 test_packages=(
+    libqt6svg6
     xvfb xdotool x11-utils
     xfwm4 picom
     sway xwayland grim wayvnc

@@ -582,9 +582,11 @@ def scenario_identity(s):
     check('the entry names its icon by its id', app_id, entry['Desktop Entry'].get('Icon'))
     native = os.environ.get('QT_QPA_PLATFORM') == 'wayland'
 
-    icons = os.path.join(s.workdir, 'data', 'icons', 'hicolor', 'scalable', 'apps')
-    os.makedirs(icons, exist_ok=True)
-    shutil.copy(os.path.join(packaging, app_id + '.svg'), icons)
+    # Both icons where the package puts them; the window takes the PNG.
+    for size, suffix in (('scalable', '.svg'), ('128x128', '.png')):
+        icons = os.path.join(s.workdir, 'data', 'icons', 'hicolor', size, 'apps')
+        os.makedirs(icons, exist_ok=True)
+        shutil.copy(os.path.join(packaging, app_id + suffix), icons)
     # The icon installed under a prefix of its own, the system's theme index after it.
     for data_dirs, installed in ((os.path.join(s.workdir, 'data') + ':/usr/share', True),
                                  (os.path.join(s.workdir, 'empty'), False)):

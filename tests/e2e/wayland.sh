@@ -47,7 +47,8 @@ for tool in ${E2E_TOOLS:-}; do
     chmod a+rx "$stage/$(basename "$tool")"
 done
 mkdir "$stage/out" "$stage/packaging"
-cp "$here"/../../packaging/*.desktop "$here"/../../packaging/*.svg "$stage/packaging/"
+cp "$here"/../../packaging/*.desktop "$here"/../../packaging/*.svg "$here"/../../packaging/*.png \
+    "$stage/packaging/"
 chmod 0755 "$stage"
 chmod 0777 "$stage/out"
 chmod -R a+rX "$stage"/*.py "$stage"/*.sh "$stage"/zappomat "$stage"/packaging
