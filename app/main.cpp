@@ -1,5 +1,6 @@
 #include "desktopidentity.h"
 #include "displayfailure.h"
+#include "fontconfigpreload.h"
 #include "form1.h"
 #include "terminationsignal.h"
 #include "texts.h"
@@ -19,6 +20,8 @@ int main(int argc, char *argv[])
     int qtArgc = 1;
     char *qtArgv[] = {argc > 0 && argv[0] ? argv[0] : fallbackName, nullptr};
 
+    // Read while the display is opened and the window made.
+    zappomat::FontConfigPreload fonts;
     zappomat::DisplayFailureWatch displayFailure;
     QApplication app(qtArgc, qtArgv);
     displayFailure.Stop();
@@ -32,6 +35,8 @@ int main(int argc, char *argv[])
     // cppcheck-suppress unreadVariable ; kept alive for its effect
     zappomat::TerminationSignal termination(form);
     form.show();
+    // Before the first paint lays out the first text.
+    fonts.Wait();
     const int status = QApplication::exec();
     // The loop has ended, and the program stores nothing: all that is left
     // is teardown, which the system does as well, so the program ends here

@@ -11,7 +11,9 @@ set -euo pipefail
 # client library and protocols with Qt's private headers for the display's
 # presentation reports, libweston for the rig's module inside weston, KWin's
 # fake-input protocol for the bench's presses there, PipeWire's headers for
-# the bench's screencast reader under mutter, and fonts with Arial's metrics.
+# the bench's screencast reader under mutter, fontconfig's and libpng's
+# headers to read the font configuration ahead of Qt and the window icon,
+# and fonts with Arial's metrics.
 run_packages=(
     build-essential cmake pkgconf
     qt6-base-dev qt6-qpa-plugins qt6-wayland hicolor-icon-theme
@@ -19,7 +21,7 @@ run_packages=(
     libwayland-dev wayland-protocols qt6-base-private-dev plasma-wayland-protocols
     libweston-10-dev
     libpipewire-0.3-dev
-    fonts-liberation
+    libfontconfig-dev libpng-dev fonts-liberation
 )
 
 # Testing: a private X server and its tools, the compositing window
