@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include "clock.h"
+#include "installedicons.h"
 #include "processes.h"
 
 namespace bench {
@@ -9,6 +10,7 @@ void CompareStartup(Desk &desk, const std::vector<std::string> &programs, int ru
                     std::vector<StartupRuns> &out)
 {
     out.assign(programs.size(), {});
+    const InstalledIcons icons;
     for (int i = -1; i < runs; ++i) {
         for (std::size_t p = 0; p < programs.size(); ++p) {
             const auto [pid, firstFrame] = desk.StartTimed(programs[p]);

@@ -14,7 +14,7 @@ struct StartupRuns {
 
 // Starts each program `runs` times on `desk`, alternating, after one
 // unmeasured start of each to warm the caches. A run ends 1 s after the
-// first frame.
+// first frame. The programs find the window icons installed.
 void CompareStartup(Desk &desk, const std::vector<std::string> &programs, int runs,
                     std::vector<StartupRuns> &out);
 
