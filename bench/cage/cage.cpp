@@ -2,6 +2,7 @@
 
 #include "clock.h"
 #include "processes.h"
+#include "timedstart.h"
 #include "xscreen.h"
 
 #include <cstdlib>
@@ -11,8 +12,6 @@
 namespace bench {
 
 namespace {
-
-constexpr double StartDeadlineMs = 20000;
 
 std::string HostDisplay()
 {
@@ -57,22 +56,14 @@ public:
         for (const double deadline = Now() + 5000; Painted(); Nap(10000))
             if (Now() > deadline)
                 throw std::runtime_error("the output did not clear within 5 s");
-        const double start = Now();
-        const pid_t pid = Spawn(path, {}, ProgramEnvironment(), true);
-        double previous = start;
-        for (;;) {
-            if (Now() > start + StartDeadlineMs || !Running(pid)) {
-                Stop(pid);
-                throw std::runtime_error(path + " painted nothing");
-            }
+        return StartToLook(path, ProgramEnvironment(), [this](double *at) {
             const double before = Now();
             const bool painted = Painted();
-            const double at = (before + Now()) / 2;
-            if (painted)
-                return {pid, (previous + at) / 2 - start};
-            previous = at;
-            Nap(200);
-        }
+            *at = (before + Now()) / 2;
+            if (!painted)
+                Nap(200);
+            return painted;
+        });
     }
 
     // Outside the program a press goes through the X server and cage to

@@ -3,7 +3,7 @@
 #include "clock.h"
 #include "kwinscreen.h"
 #include "kwinwindows.h"
-#include "processes.h"
+#include "timedstart.h"
 
 #include <stdexcept>
 
@@ -11,7 +11,6 @@ namespace bench {
 
 namespace {
 
-constexpr double StartDeadlineMs = 20000;
 const Rect Output{0, 0, 800, 640}; // the rig's virtual output
 
 class KWinDesk : public Desk {
@@ -33,20 +32,11 @@ public:
         for (const double deadline = Now() + 5000; screen.AnyNonBlack(Output);)
             if (Now() > deadline)
                 throw std::runtime_error("the output did not clear within 5 s");
-        const double start = Now();
-        const pid_t pid = Spawn(path, {}, ProgramEnvironment(), true);
-        double previous = start;
-        for (;;) {
-            if (Now() > start + StartDeadlineMs || !Running(pid)) {
-                Stop(pid);
-                throw std::runtime_error(path + " painted nothing");
-            }
+        return StartToLook(path, ProgramEnvironment(), [this](double *at) {
             const bool painted = screen.AnyNonBlack(Output);
-            const double at = Now(); // as for a look: the pixels as the reply came
-            if (painted)
-                return {pid, (previous + at) / 2 - start};
-            previous = at;
-        }
+            *at = Now(); // as for a look: the pixels as the reply came
+            return painted;
+        });
     }
 
     // Neither is measured here: no plain client of the bench's own takes

@@ -1,18 +1,13 @@
 #include "mutter.h"
 
-#include "clock.h"
 #include "mutterhost.h"
 #include "mutterscreen.h"
 #include "pressdelivery.h"
-#include "processes.h"
-
-#include <stdexcept>
+#include "timedstart.h"
 
 namespace bench {
 
 namespace {
-
-constexpr double StartDeadlineMs = 20000;
 
 class MutterDesk : public Desk {
 public:
@@ -40,14 +35,9 @@ public:
     std::pair<pid_t, double> StartTimed(const std::string &path) override
     {
         screen.Watch();
-        const double start = Now();
-        const pid_t pid = Spawn(path, {}, ProgramEnvironment(), true);
-        const auto painted = screen.FirstPainted(start, start + StartDeadlineMs);
-        if (!painted) {
-            Stop(pid);
-            throw std::runtime_error(path + " painted nothing");
-        }
-        return {pid, *painted - start};
+        return StartToFrame(path, ProgramEnvironment(), [this](double since, double deadline) {
+            return screen.FirstPainted(since, deadline);
+        });
     }
 
     std::vector<double> PressDelivery() override

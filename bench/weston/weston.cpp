@@ -1,17 +1,12 @@
 #include "weston.h"
 
-#include "clock.h"
 #include "pressdelivery.h"
-#include "processes.h"
+#include "timedstart.h"
 #include "westonscreen.h"
-
-#include <stdexcept>
 
 namespace bench {
 
 namespace {
-
-constexpr double StartDeadlineMs = 20000;
 
 class WestonDesk : public Desk {
 public:
@@ -32,14 +27,9 @@ public:
     std::pair<pid_t, double> StartTimed(const std::string &path) override
     {
         screen.Watch();
-        const double start = Now();
-        const pid_t pid = Spawn(path, {}, ProgramEnvironment(), true);
-        const auto painted = screen.FirstPainted(start, start + StartDeadlineMs);
-        if (!painted) {
-            Stop(pid);
-            throw std::runtime_error(path + " painted nothing");
-        }
-        return {pid, *painted - start};
+        return StartToFrame(path, ProgramEnvironment(), [this](double since, double deadline) {
+            return screen.FirstPainted(since, deadline);
+        });
     }
 
     std::vector<double> PressDelivery() override

@@ -1,18 +1,13 @@
 #include "sway.h"
 
-#include "clock.h"
 #include "pressdelivery.h"
-#include "processes.h"
 #include "swaytree.h"
+#include "timedstart.h"
 #include "wlscreen.h"
-
-#include <stdexcept>
 
 namespace bench {
 
 namespace {
-
-constexpr double StartDeadlineMs = 20000;
 
 // Under sway: the robot sees the output's frames as the compositor
 // presents them and presses through a virtual pointer, whether the
@@ -39,14 +34,9 @@ public:
     std::pair<pid_t, double> StartTimed(const std::string &path) override
     {
         screen.Watch(layout);
-        const double start = Now();
-        const pid_t pid = Spawn(path, {}, ProgramEnvironment(), true);
-        const auto painted = screen.FirstPainted(start, start + StartDeadlineMs);
-        if (!painted) {
-            Stop(pid);
-            throw std::runtime_error(path + " painted nothing");
-        }
-        return {pid, *painted - start};
+        return StartToFrame(path, ProgramEnvironment(), [this](double since, double deadline) {
+            return screen.FirstPainted(since, deadline);
+        });
     }
 
     std::vector<double> PressDelivery() override
