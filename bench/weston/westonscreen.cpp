@@ -11,10 +11,6 @@ namespace bench {
 
 namespace {
 
-constexpr double NudgeEveryMs = 4;
-constexpr int NudgePixels = 3;
-constexpr int CursorReach = 32; // pixels a pointer image may cover from its hot spot
-constexpr std::uint32_t ButtonLeft = 0x110, ButtonRight = 0x111; // Linux input codes
 constexpr double WatchDeadlineMs = 5000;
 
 std::string Region(const Rect &r)
@@ -34,7 +30,7 @@ std::vector<std::string> Split(const std::string &line, char separator)
 
 } // namespace
 
-WestonScreen::WestonScreen(bool repaint) : repaint(repaint)
+WestonScreen::WestonScreen(bool repaint) : pointer(repaint, [this](int x, int y) { Move(x, y); })
 {
     const std::vector<std::string> o = rig.Ask("output");
     if (o.size() < 5)
@@ -68,12 +64,7 @@ std::optional<Look> WestonScreen::Take()
 
 void WestonScreen::Aim(const Rect &window)
 {
-    // The pointer rests in the window's top right corner, far from the disc:
-    // there a press starts a test from the results screen as well (the
-    // bottom holds the result text, which takes no presses).
-    restX = window.x + window.width - 16;
-    restY = window.y + 16;
-    Move(restX, restY);
+    pointer.Rest(window);
     wholeOutput = false;
     rig.frames.clear();
     rig.Ask("watch " + Region({window.x + window.width / 2, window.y + window.height / 2, 1, 1}));
@@ -108,40 +99,19 @@ std::optional<Look> WestonScreen::Next(double deadline)
         }
         if (Now() >= deadline)
             return std::nullopt;
-        NudgeIfDue();
-        rig.Pump(WakeBy(deadline));
+        pointer.NudgeIfDue();
+        rig.Pump(pointer.WakeBy(deadline));
     }
-}
-
-void WestonScreen::NudgeIfDue()
-{
-    if (!repaint || Now() < nextNudge)
-        return;
-    nudges += 1;
-    Move(restX + (nudges % 2) * NudgePixels, restY);
-    nextNudge = Now() + NudgeEveryMs;
-}
-
-double WestonScreen::WakeBy(double deadline) const
-{
-    return repaint ? std::min(deadline, nextNudge) : deadline;
 }
 
 void WestonScreen::Wait(double until)
 {
-    for (;;) {
-        const double left = until - Now();
-        if (left <= 0)
-            return;
-        NudgeIfDue();
-        if (left > 0.3)
-            rig.Pump(WakeBy(until - 0.2));
-    }
+    pointer.Wait(until, [this](double by) { rig.Pump(by); });
 }
 
 double WestonScreen::Click(int button, double *spread)
 {
-    const std::string code = std::to_string(button == 3 ? ButtonRight : ButtonLeft);
+    const std::string code = std::to_string(LinuxButton(button));
     const std::vector<std::string> taken = rig.Ask("button " + code + " 1");
     rig.Post("button " + code + " 0");
     if (taken.size() < 2)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pointer.h"
 #include "rigclient.h"
 #include "screen.h"
 
@@ -48,16 +49,11 @@ private:
     // or of whether anything is painted when the whole output is watched.
     std::optional<Look> Take();
     void Move(int x, int y);
-    void NudgeIfDue();
-    double WakeBy(double deadline) const;
 
     RigClient rig;
+    RestingPointer pointer;
     Rect output;
-    bool repaint;
     bool wholeOutput = false;
-    int restX = 0, restY = 0;
-    double nextNudge = 0;
-    int nudges = 0;
     Look current{0, 0, true};
     std::vector<double> receipt;
 };

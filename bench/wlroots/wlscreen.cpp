@@ -1,6 +1,7 @@
 #include "wlscreen.h"
 
 #include "clock.h"
+#include "pointer.h"
 
 #include "wlr-screencopy-unstable-v1-client.h"
 #include "wlr-virtual-pointer-unstable-v1-client.h"
@@ -22,11 +23,7 @@ namespace bench {
 
 namespace {
 
-constexpr double NudgeEveryMs = 4;
-constexpr int NudgePixels = 3;
-constexpr int CursorReach = 32; // pixels a pointer image may cover from its hot spot
-constexpr std::uint32_t ButtonLeft = 0x110, ButtonRight = 0x111; // Linux input codes
-constexpr std::uint32_t FormatArgb = 0, FormatXrgb = 1;          // wl_shm's two sure formats
+constexpr std::uint32_t FormatArgb = 0, FormatXrgb = 1; // wl_shm's two sure formats
 constexpr std::uint32_t FormatXbgr = 0x34324258, FormatAbgr = 0x34324241;
 
 // Wayland input times are whole milliseconds of CLOCK_MONOTONIC.
@@ -106,6 +103,10 @@ struct ShmBuffer {
 } // namespace
 
 struct WaylandScreen::Wayland {
+    Wayland(const Rect &layout, bool repaint)
+        : layout(layout), rest(repaint, [this](int x, int y) { Move(x, y); })
+    {}
+
     wl_display *display = nullptr;
     wl_registry *registry = nullptr;
     wl_shm *shm = nullptr;
@@ -128,10 +129,7 @@ struct WaylandScreen::Wayland {
     std::string error; // set inside a callback, thrown outside libwayland
 
     Rect layout;
-    bool repaint = false;
-    int restX = 0, restY = 0;
-    double nextNudge = 0;
-    int nudges = 0;
+    RestingPointer rest;
 
     void Capture(const Rect &r, bool damage, bool whole)
     {
@@ -181,20 +179,6 @@ struct WaylandScreen::Wayland {
                                                 static_cast<std::uint32_t>(layout.height));
         zwlr_virtual_pointer_v1_frame(pointer);
         wl_display_flush(display);
-    }
-
-    void NudgeIfDue()
-    {
-        if (!repaint || Now() < nextNudge)
-            return;
-        nudges += 1;
-        Move(restX + (nudges % 2) * NudgePixels, restY);
-        nextNudge = Now() + NudgeEveryMs;
-    }
-
-    double WakeBy(double deadline) const
-    {
-        return repaint ? std::min(deadline, nextNudge) : deadline;
     }
 
     static void OnGlobal(void *data, wl_registry *registry, std::uint32_t name,
@@ -258,8 +242,8 @@ struct WaylandScreen::Wayland {
         self->receipt.push_back(received - presented);
         const ShmBuffer &b = self->buffer;
         // The pointer, drawn into the frame, is no painting of the window's.
-        const int skipX = self->restX - self->region.x - CursorReach,
-                  skipY = self->restY - self->region.y - CursorReach;
+        const int skipX = self->rest.X() - self->region.x - CursorReach,
+                  skipY = self->rest.Y() - self->region.y - CursorReach;
         const std::uint32_t pixel = self->wholeRegion
                                         ? (b.AnyNonBlack(skipX, skipY, 3 * CursorReach) ? 1u : 0u)
                                         : b.Pixel(b.width / 2, b.height / 2);
@@ -279,10 +263,9 @@ struct WaylandScreen::Wayland {
                                                                      OnFailed, OnDamage};
 };
 
-WaylandScreen::WaylandScreen(const Rect &layout, bool repaint) : w(std::make_unique<Wayland>())
+WaylandScreen::WaylandScreen(const Rect &layout, bool repaint)
+    : w(std::make_unique<Wayland>(layout, repaint))
 {
-    w->layout = layout;
-    w->repaint = repaint;
     w->display = wl_display_connect(nullptr);
     if (!w->display)
         throw std::runtime_error("cannot connect to the Wayland compositor (WAYLAND_DISPLAY)");
@@ -317,12 +300,7 @@ WaylandScreen::~WaylandScreen()
 
 void WaylandScreen::Aim(const Rect &window)
 {
-    // The pointer rests in the window's top right corner, far from the disc:
-    // there a press starts a test from the results screen as well (the
-    // bottom holds the result text, which takes no presses).
-    w->restX = window.x + window.width - 16;
-    w->restY = window.y + 16;
-    w->Move(w->restX, w->restY);
+    w->rest.Rest(window);
     // The first capture copies the frame on screen; the later ones wait for changes.
     w->frames.clear();
     w->Capture({window.x + window.width / 2, window.y + window.height / 2, 1, 1}, false, false);
@@ -359,26 +337,19 @@ std::optional<Look> WaylandScreen::Next(double deadline)
         }
         if (Now() >= deadline)
             return std::nullopt;
-        w->NudgeIfDue();
-        w->Pump(w->WakeBy(deadline));
+        w->rest.NudgeIfDue();
+        w->Pump(w->rest.WakeBy(deadline));
     }
 }
 
 void WaylandScreen::Wait(double until)
 {
-    for (;;) {
-        const double left = until - Now();
-        if (left <= 0)
-            return;
-        w->NudgeIfDue();
-        if (left > 0.3)
-            w->Pump(w->WakeBy(until - 0.2));
-    }
+    w->rest.Wait(until, [this](double by) { w->Pump(by); });
 }
 
 double WaylandScreen::Click(int button, double *spread)
 {
-    const std::uint32_t code = button == 3 ? ButtonRight : ButtonLeft;
+    const std::uint32_t code = LinuxButton(button);
     bool done = false;
     static constexpr wl_callback_listener SyncListener{
         [](void *data, wl_callback *callback, std::uint32_t) {
