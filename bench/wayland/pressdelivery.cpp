@@ -1,8 +1,7 @@
 #include "pressdelivery.h"
 
 #include "clock.h"
-
-#include "xdg-shell-client.h"
+#include "plainwindow.h"
 
 #include <wayland-client.h>
 
@@ -22,74 +21,13 @@ namespace {
 
 // A black window and the button presses that reach it.
 struct Receiver {
-    wl_display *display = nullptr;
-    wl_compositor *compositor = nullptr;
-    wl_shm *shm = nullptr;
-    wl_seat *seat = nullptr;
-    xdg_wm_base *shell = nullptr;
-    wl_surface *surface = nullptr;
-    xdg_surface *shellSurface = nullptr;
-    xdg_toplevel *toplevel = nullptr;
+    PlainWindow window{"a plain window", nullptr, true};
     wl_pointer *pointer = nullptr;
     wl_buffer *buffer = nullptr;
-    int width = 0, height = 0;
-    bool configured = false;
 
     double wokeAt = 0; // when the events being handled arrived
     std::vector<double> arrivals;
     std::string clockProblem;
-
-    static void OnGlobal(void *data, wl_registry *registry, std::uint32_t name,
-                         const char *interface, std::uint32_t)
-    {
-        auto *self = static_cast<Receiver *>(data);
-        const std::string i = interface;
-        if (i == wl_compositor_interface.name)
-            self->compositor = static_cast<wl_compositor *>(
-                wl_registry_bind(registry, name, &wl_compositor_interface, 1));
-        else if (i == wl_shm_interface.name)
-            self->shm = static_cast<wl_shm *>(
-                wl_registry_bind(registry, name, &wl_shm_interface, 1));
-        else if (i == wl_seat_interface.name && !self->seat)
-            self->seat = static_cast<wl_seat *>(
-                wl_registry_bind(registry, name, &wl_seat_interface, 1));
-        else if (i == xdg_wm_base_interface.name)
-            self->shell = static_cast<xdg_wm_base *>(
-                wl_registry_bind(registry, name, &xdg_wm_base_interface, 1));
-    }
-    static void OnGlobalRemove(void *, wl_registry *, std::uint32_t) {}
-    static constexpr wl_registry_listener RegistryListener{OnGlobal, OnGlobalRemove};
-
-    static void OnPing(void *, xdg_wm_base *shell, std::uint32_t serial)
-    {
-        xdg_wm_base_pong(shell, serial);
-    }
-    static constexpr xdg_wm_base_listener ShellListener{OnPing};
-
-    static void OnTopConfigure(void *data, xdg_toplevel *, std::int32_t w, std::int32_t h,
-                               wl_array *)
-    {
-        auto *self = static_cast<Receiver *>(data);
-        self->width = w;
-        self->height = h;
-    }
-    static void OnClose(void *, xdg_toplevel *) {}
-    // Bound at version 1: the later events never come.
-    static xdg_toplevel_listener ToplevelListener()
-    {
-        xdg_toplevel_listener l{};
-        l.configure = OnTopConfigure;
-        l.close = OnClose;
-        return l;
-    }
-
-    static void OnConfigure(void *data, xdg_surface *s, std::uint32_t serial)
-    {
-        auto *self = static_cast<Receiver *>(data);
-        xdg_surface_ack_configure(s, serial);
-        self->configured = true;
-    }
-    static constexpr xdg_surface_listener SurfaceListener{OnConfigure};
 
     static void OnEnter(void *, wl_pointer *, std::uint32_t, wl_surface *, wl_fixed_t, wl_fixed_t)
     {}
@@ -125,18 +63,19 @@ struct Receiver {
     {
         if (buffer)
             wl_buffer_destroy(buffer);
-        const int w = width > 0 ? width : 64, h = height > 0 ? height : 64;
+        const int w = window.width > 0 ? window.width : 64,
+                  h = window.height > 0 ? window.height : 64;
         const auto size = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
         const int fd = memfd_create("bench-receiver", MFD_CLOEXEC);
         if (fd < 0 || ftruncate(fd, static_cast<off_t>(size)) != 0)
             throw std::runtime_error("cannot make the receiver's buffer");
-        wl_shm_pool *pool = wl_shm_create_pool(shm, fd, static_cast<std::int32_t>(size));
+        wl_shm_pool *pool = wl_shm_create_pool(window.shm, fd, static_cast<std::int32_t>(size));
         buffer = wl_shm_pool_create_buffer(pool, 0, w, h, w * 4, WL_SHM_FORMAT_XRGB8888);
         wl_shm_pool_destroy(pool);
         close(fd); // memfd pages start zeroed: black
-        wl_surface_attach(surface, buffer, 0, 0);
-        wl_surface_damage(surface, 0, 0, w, h);
-        wl_surface_commit(surface);
+        wl_surface_attach(window.surface, buffer, 0, 0);
+        wl_surface_damage(window.surface, 0, 0, w, h);
+        wl_surface_commit(window.surface);
     }
 };
 
@@ -147,34 +86,17 @@ std::vector<double> WaylandPressDelivery(Screen &screen,
                                          int presses)
 {
     Receiver r;
-    r.display = wl_display_connect(nullptr);
-    if (!r.display)
-        throw std::runtime_error("cannot connect a second time to the compositor");
-    wl_registry *registry = wl_display_get_registry(r.display);
-    wl_registry_add_listener(registry, &Receiver::RegistryListener, &r);
-    wl_display_roundtrip(r.display);
-    if (!r.compositor || !r.shm || !r.seat || !r.shell)
-        throw std::runtime_error("the compositor lacks a global a plain window needs");
-    xdg_wm_base_add_listener(r.shell, &Receiver::ShellListener, &r);
+    wl_display *display = r.window.display;
     static const wl_pointer_listener pointerListener = Receiver::PointerListener();
-    r.pointer = wl_seat_get_pointer(r.seat);
+    r.pointer = wl_seat_get_pointer(r.window.seat);
     wl_pointer_add_listener(r.pointer, &pointerListener, &r);
-    r.surface = wl_compositor_create_surface(r.compositor);
-    r.shellSurface = xdg_wm_base_get_xdg_surface(r.shell, r.surface);
-    xdg_surface_add_listener(r.shellSurface, &Receiver::SurfaceListener, &r);
-    r.toplevel = xdg_surface_get_toplevel(r.shellSurface);
-    static const xdg_toplevel_listener toplevelListener = Receiver::ToplevelListener();
-    xdg_toplevel_add_listener(r.toplevel, &toplevelListener, &r);
-    wl_surface_commit(r.surface);
-    while (!r.configured && wl_display_dispatch(r.display) >= 0) {
-    }
     // The first configure may leave the size to the window; a tiling desktop's
     // size follows, and the window must cover the place where the pointer rests.
     for (int i = 0; i < 3; ++i) {
         r.Paint();
-        const int painted = r.width * 10000 + r.height;
-        wl_display_roundtrip(r.display);
-        if (r.width * 10000 + r.height == painted)
+        const int painted = r.window.width * 10000 + r.window.height;
+        wl_display_roundtrip(display);
+        if (r.window.width * 10000 + r.window.height == painted)
             break;
     }
 
@@ -188,19 +110,19 @@ std::vector<double> WaylandPressDelivery(Screen &screen,
 
     std::atomic<bool> stop{false};
     std::thread receiver([&] {
-        const int fd = wl_display_get_fd(r.display);
+        const int fd = wl_display_get_fd(display);
         while (!stop && static_cast<int>(r.arrivals.size()) < presses) {
-            while (wl_display_prepare_read(r.display) != 0)
-                wl_display_dispatch_pending(r.display);
-            wl_display_flush(r.display);
+            while (wl_display_prepare_read(display) != 0)
+                wl_display_dispatch_pending(display);
+            wl_display_flush(display);
             pollfd p{fd, POLLIN, 0};
             if (poll(&p, 1, 100) > 0) {
                 r.wokeAt = Now();
-                wl_display_read_events(r.display);
+                wl_display_read_events(display);
             } else {
-                wl_display_cancel_read(r.display);
+                wl_display_cancel_read(display);
             }
-            wl_display_dispatch_pending(r.display);
+            wl_display_dispatch_pending(display);
         }
     });
     std::vector<double> sent;
@@ -212,13 +134,9 @@ std::vector<double> WaylandPressDelivery(Screen &screen,
     stop = true;
     receiver.join();
 
-    xdg_toplevel_destroy(r.toplevel);
-    xdg_surface_destroy(r.shellSurface);
-    wl_surface_destroy(r.surface);
+    r.window.DestroyWindow();
     wl_buffer_destroy(r.buffer);
     wl_pointer_destroy(r.pointer);
-    wl_display_roundtrip(r.display);
-    wl_display_disconnect(r.display);
     if (!r.clockProblem.empty())
         throw std::runtime_error(r.clockProblem);
 
