@@ -15,7 +15,6 @@ two X servers whose extensions differ)."""
 
 import os
 import subprocess
-import time
 
 import gi
 
@@ -25,6 +24,7 @@ from Xlib import X  # noqa: E402
 from Xlib.ext import xtest  # noqa: E402
 
 import qttitlebar  # noqa: E402
+import wayscreen  # noqa: E402
 import xscreen  # noqa: E402
 
 NO_CLOSE = ('an X window has no title bar under cage, and cage offers no close of its own: '
@@ -173,14 +173,7 @@ class Screen:
         return (0, 0, width, height)
 
     def place(self, title, pid, window_extents, extents):
-        """A screen reader's extents on the desktop: a Wayland client's count
-        from an origin of its own, an X client's from the screen's."""
-        ids = self.find_windows(title, pid)
-        if not ids:
-            return extents
-        left, top = self.geometry(ids[0])[:2]
-        return (extents[0] - window_extents[0] + left, extents[1] - window_extents[1] + top,
-                extents[2], extents[3])
+        return wayscreen.place(self, title, pid, window_extents, extents)
 
     def _move(self, x, y):
         xtest.fake_input(self.host.display, X.MotionNotify, x=x, y=y)
@@ -190,17 +183,11 @@ class Screen:
         """A press and release at a position; buttons numbered as in X.
         Returns the monotonic times (s) around sending the press to the X
         server and its answer, by when cage can read it."""
-        for dx in (-1, 0):
-            self._move(x + dx, y)
-            time.sleep(0.02)
-        sent = time.monotonic()
-        xtest.fake_input(self.host.display, X.ButtonPress, button)
+        return wayscreen.press(self._move, lambda down: self._button(button, down), x, y)
+
+    def _button(self, button, down):
+        xtest.fake_input(self.host.display, X.ButtonPress if down else X.ButtonRelease, button)
         self.host.display.sync()
-        taken = time.monotonic()
-        time.sleep(0.02)
-        xtest.fake_input(self.host.display, X.ButtonRelease, button)
-        self.host.display.sync()
-        return sent, taken
 
     def send_close_request(self, window_id):
         """What a person does to close a window here: a press on its title

@@ -12,10 +12,9 @@ import gi
 
 gi.require_version('Gio', '2.0')
 from gi.repository import Gio, GLib  # noqa: E402
-from Xlib import display as xdisplay  # noqa: E402
-
+import wayscreen  # noqa: E402
 import wlwire  # noqa: E402
-from xscreen import Image, icon_sizes  # noqa: E402
+from xscreen import Image  # noqa: E402
 
 KWIN = 'org.kde.KWin'
 REPLY_PATH = '/io/github/zappomat/e2e'
@@ -201,12 +200,7 @@ class Screen:
             return None
         if not window['x11']:
             return window['resourceClass']
-        connection = xdisplay.Display()
-        try:
-            wm_class = connection.create_resource_object('window', window['x11']).get_wm_class()
-            return wm_class[1] if wm_class else None
-        finally:
-            connection.close()
+        return wayscreen.x_wm_class(window['x11'])
 
     def window_icon_sizes(self, window_id):
         """An XWayland window's _NET_WM_ICON; None for a Wayland window,
@@ -214,11 +208,7 @@ class Screen:
         window = self._window(window_id)
         if not window['x11']:
             return None
-        connection = xdisplay.Display()
-        try:
-            return icon_sizes(connection, window['x11'])
-        finally:
-            connection.close()
+        return wayscreen.x_icon_sizes(window['x11'])
 
     def geometry(self, window_id):
         """(left, top, width, height) of a window's content: with no border
@@ -229,14 +219,7 @@ class Screen:
         return tuple(round(v) for v in window['rect'])
 
     def place(self, title, pid, window_extents, extents):
-        """A screen reader's extents on the desktop: a Wayland client's count
-        from an origin of its own, an X client's from the screen's."""
-        ids = self.find_windows(title, pid)
-        if not ids:
-            return extents
-        left, top = self.geometry(ids[0])[:2]
-        return (extents[0] - window_extents[0] + left, extents[1] - window_extents[1] + top,
-                extents[2], extents[3])
+        return wayscreen.place(self, title, pid, window_extents, extents)
 
     def _move(self, x, y):
         self.wayland.request(self.input, MOTION_ABSOLUTE, wlwire.fixed(x), wlwire.fixed(y))
@@ -246,18 +229,11 @@ class Screen:
         """A press and release at a position; buttons numbered as in X.
         Returns the monotonic times (s) around sending the press and KWin's
         answer to a request sent after it: by then it has handled it."""
-        # Entering the window and then moving in it, as a hand does.
-        for dx in (-1, 0):
-            self._move(x + dx, y)
-            time.sleep(0.02)
-        sent = time.monotonic()
-        self.wayland.request(self.input, BUTTON, ('u', BUTTONS[button]), ('u', 1))
+        return wayscreen.press(self._move, lambda down: self._button(button, down), x, y)
+
+    def _button(self, button, down):
+        self.wayland.request(self.input, BUTTON, ('u', BUTTONS[button]), ('u', 1 if down else 0))
         self.wayland.roundtrip()
-        taken = time.monotonic()
-        time.sleep(0.02)
-        self.wayland.request(self.input, BUTTON, ('u', BUTTONS[button]), ('u', 0))
-        self.wayland.roundtrip()
-        return sent, taken
 
     def send_close_request(self, window_id):
         """What KWin does when the user closes a window (its close button,

@@ -137,15 +137,7 @@ class Screen:
         return margins if all(m < MAX_DECORATION for m in margins) else None
 
     def place(self, title, pid, window_extents, extents):
-        """A screen reader's extents on the desktop: a Wayland client knows
-        its windows' contents, not where they are, so its extents count
-        from an origin of its own."""
-        ids = self.find_windows(title, pid)
-        if not ids:
-            return extents
-        left, top = self.geometry(ids[0])[:2]
-        return (extents[0] - window_extents[0] + left, extents[1] - window_extents[1] + top,
-                extents[2], extents[3])
+        return wayscreen.place(self, title, pid, window_extents, extents)
 
     def press(self, x, y, button=1):
         """A press and release at a position; buttons numbered as in X.

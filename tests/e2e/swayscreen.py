@@ -10,10 +10,9 @@ import os
 import subprocess
 import time
 
-from Xlib import display as xdisplay
-
+import wayscreen
 from rfb import BUTTON_MASKS, RfbPointer
-from xscreen import Image, icon_sizes
+from xscreen import Image
 
 
 def swaymsg(*args):
@@ -96,11 +95,7 @@ class Screen:
         view = next(v for v in views() if v['id'] == window_id)
         if view.get('shell') != 'xwayland':
             return None
-        connection = xdisplay.Display()
-        try:
-            return icon_sizes(connection, view['window'])
-        finally:
-            connection.close()
+        return wayscreen.x_icon_sizes(view['window'])
 
     def geometry(self, window_id):
         """(left, top, width, height) of a window's content on the desktop."""
@@ -111,33 +106,18 @@ class Screen:
         raise RuntimeError(f'no window {window_id}')
 
     def place(self, title, pid, window_extents, extents):
-        """A screen reader's extents on the desktop: a Wayland client knows
-        its windows' contents, not where they are, so its extents count
-        from an origin of its own."""
-        ids = self.find_windows(title, pid)
-        if not ids:
-            return extents
-        left, top = self.geometry(ids[0])[:2]
-        return (extents[0] - window_extents[0] + left, extents[1] - window_extents[1] + top,
-                extents[2], extents[3])
+        return wayscreen.place(self, title, pid, window_extents, extents)
 
     def press(self, x, y, button=1):
         """A press and release at a position; buttons numbered as in X.
         Returns the monotonic times (s) around sending the press to wayvnc,
         which hands it on to the compositor at once."""
         px, py = round(x * self.factor), round(y * self.factor)
-        # A pointer that comes from outside first enters the window and then
-        # moves in it, as a hand does: XWayland loses a press that follows
-        # the entering motion alone.
-        for mask in (None, 0):
-            self.pointer.pointer(px - 1 if mask is None else px, py, 0)
-            time.sleep(0.02)
-        sent = time.monotonic()
-        self.pointer.pointer(px, py, BUTTON_MASKS[button])
-        taken = time.monotonic()
-        time.sleep(0.02)
-        self.pointer.pointer(px, py, 0)
-        time.sleep(0.02)
+        sent, taken = wayscreen.press(
+            lambda mx, my: self.pointer.pointer(mx, my, 0),
+            lambda down: self.pointer.pointer(px, py, BUTTON_MASKS[button] if down else 0),
+            px, py)
+        time.sleep(wayscreen.STEP)
         # The compositor draws the pointer into the screen's pixels: out of
         # sight in the far corner, as on an X server, which draws none.
         self.pointer.pointer(self.pointer.width - 1, self.pointer.height - 1)

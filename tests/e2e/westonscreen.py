@@ -11,9 +11,8 @@ import os
 import socket
 import time
 
-from Xlib import display as xdisplay
-
-from xscreen import Image, find_windows as x_find_windows, icon_sizes
+import wayscreen
+from xscreen import Image, find_windows as x_find_windows
 
 BUTTON_CODES = {1: 0x110, 2: 0x112, 3: 0x111}  # X's numbering to Linux input codes
 
@@ -113,13 +112,7 @@ class Screen:
         window = self.window(window_id)
         if not window['x11']:
             return window['app_id']
-        connection = xdisplay.Display()
-        try:
-            wm_class = connection.create_resource_object(
-                'window', self._x_window(window)).get_wm_class()
-            return wm_class[1] if wm_class else None
-        finally:
-            connection.close()
+        return wayscreen.x_wm_class(self._x_window(window))
 
     def window_icon_sizes(self, window_id):
         """An XWayland window's _NET_WM_ICON; None for a Wayland window,
@@ -127,11 +120,7 @@ class Screen:
         window = self.window(window_id)
         if not window['x11']:
             return None
-        connection = xdisplay.Display()
-        try:
-            return icon_sizes(connection, self._x_window(window))
-        finally:
-            connection.close()
+        return wayscreen.x_icon_sizes(self._x_window(window))
 
     def geometry(self, window_id):
         """(left, top, width, height) of a window's client area on the
@@ -140,34 +129,17 @@ class Screen:
         return self.window(window_id)['client']
 
     def place(self, title, pid, window_extents, extents):
-        """A screen reader's extents on the desktop: a Wayland client knows
-        its windows' contents, not where they are, so its extents count
-        from an origin of its own."""
-        ids = self.find_windows(title, pid)
-        if not ids:
-            return extents
-        left, top = self.geometry(ids[0])[:2]
-        return (extents[0] - window_extents[0] + left, extents[1] - window_extents[1] + top,
-                extents[2], extents[3])
+        return wayscreen.place(self, title, pid, window_extents, extents)
 
     def press(self, x, y, button=1):
         """A press and release at a position; buttons numbered as in X.
         Returns the monotonic times (s) around the module's taking the press,
         which hands it on to the window at once."""
-        # A pointer that comes from outside first enters the window and then
-        # moves in it, as a hand does: XWayland loses a press that follows
-        # the entering motion alone.
-        self.rig.ask('move', x - 1, y)
-        time.sleep(0.02)
-        self.rig.ask('move', x, y)
-        time.sleep(0.02)
         code = BUTTON_CODES[button]
-        sent = time.monotonic()
-        self.rig.ask('button', code, 1)
-        taken = time.monotonic()
-        time.sleep(0.02)
-        self.rig.ask('button', code, 0)
-        time.sleep(0.02)
+        sent, taken = wayscreen.press(
+            lambda mx, my: self.rig.ask('move', mx, my),
+            lambda down: self.rig.ask('button', code, 1 if down else 0), x, y)
+        time.sleep(wayscreen.STEP)
         self.park()
         return sent, taken
 
