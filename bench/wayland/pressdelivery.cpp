@@ -96,6 +96,7 @@ std::vector<double> WaylandPressDelivery(Screen &screen,
         r.Paint();
         const int painted = r.window.width * 10000 + r.window.height;
         wl_display_roundtrip(display);
+        // cppcheck-suppress knownConditionTrueFalse ; a configure in the roundtrip sets the size
         if (r.window.width * 10000 + r.window.height == painted)
             break;
     }
