@@ -16,6 +16,7 @@ import time
 from gi.repository import Gio, GLib
 from Xlib import display as xdisplay
 
+import wayscreen
 from qttitlebar import close_button
 from xscreen import BLACK, Image, icon_sizes
 
