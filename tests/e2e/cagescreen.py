@@ -15,7 +15,6 @@ two X servers whose extensions differ)."""
 
 import os
 import subprocess
-import time
 
 import gi
 
@@ -104,15 +103,10 @@ class Screen:
         return [i for i, t, p in self._windows() if t == title and (pid is None or p == pid)]
 
     def window_title(self, window_id):
-        # An X window's own name. Under load a read of cage's XWayland can
-        # fail, which says nothing of the window's name: it is read again.
+        # An X window's own name: a second listing of cage's XWayland under
+        # load can miss a window that the first one found.
         if window_id[0] == 'x':
-            for _ in range(20):
-                code, name = xscreen.xdotool('getwindowname', window_id[1])
-                if code == 0:
-                    return name
-                time.sleep(0.1)
-            return ''
+            return xscreen.window_title(window_id[1])
         return next((t for i, t, _ in self._windows() if i == window_id), '')
 
     def window_identity(self, window_id):
