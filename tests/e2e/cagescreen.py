@@ -103,10 +103,6 @@ class Screen:
         return [i for i, t, p in self._windows() if t == title and (pid is None or p == pid)]
 
     def window_title(self, window_id):
-        # An X window's own name: a second listing of cage's XWayland under
-        # load can miss a window that the first one found.
-        if window_id[0] == 'x':
-            return xscreen.window_title(window_id[1])
         return next((t for i, t, _ in self._windows() if i == window_id), '')
 
     def window_identity(self, window_id):
