@@ -3,7 +3,7 @@
 // wait's span where the compositor reports on a clock the program trusts.
 // EXPECT_REPORTED (1 or 0) and EXPECT_INPUT_TIMES say what this compositor
 // offers.
-#include "displaysync.h"
+#include "displaysyncchoice.h"
 #include "form1.h"
 #include "systemtickcounter.h"
 

@@ -1,5 +1,7 @@
 #include "surfacewidget.h"
 
+#include "displaysyncchoice.h"
+
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>

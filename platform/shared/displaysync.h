@@ -1,10 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <optional>
-
-class QWidget;
 
 namespace zappomat {
 
@@ -17,7 +14,7 @@ public:
 
     virtual void BeforeRepaint() {}
     // The moment the display system reports the repaint was shown, as a
-    // tick count (CLOCK_MONOTONIC milliseconds, low 32 bits), where it
+    // tick count (the tick counter's milliseconds, low 32 bits), where it
     // reports one on a clock checked against the tick counter's and within
     // the span of the wait (from BeforeRepaint to the return); otherwise
     // nothing, and the caller's own reading right after the return marks it.
@@ -26,8 +23,5 @@ public:
     // where it is known to be on the tick counter's clock.
     virtual bool PressesCarryTheirTime() const { return true; }
 };
-
-// The way of the platform the program runs on, chosen here and nowhere else.
-std::unique_ptr<DisplaySync> MakeDisplaySync(QWidget &widget);
 
 } // namespace zappomat

@@ -1,4 +1,4 @@
-#include "displaysync.h"
+#include "displaysyncchoice.h"
 
 #include "waylandpresentation.h"
 #include "x11framesync.h"
