@@ -64,7 +64,8 @@ public:
     // reading right after DrawDisc, or first in a press's handling, is the
     // moment the disc was shown or the press made.
     TickCounter &Ticks() { return ticks; }
-    // Which double clicks are habitual, for this window's controls.
+    // Which presses are the second of a habitual double click, for this
+    // window's controls.
     const DoubleClickRule &DoubleClicks() const { return doubleClicks; }
     // The moment the display reported for the last disc, once: for a timer
     // that counts from the disc's onset as its result does.
@@ -89,7 +90,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
-    void Press(const QMouseEvent &event, const PressHandler &handler);
+    void Press(const QMouseEvent &event);
     void EnsureImage();
     void BeginDrawing(class QPainter &painter);
 
