@@ -5,7 +5,9 @@ follows it, and a resize through the window manager's frame. The program and the
 Usage: edgecases.py SCENARIO PROGRAM WORKDIR (through run.sh)
 """
 
+import os
 import select
+import subprocess
 import sys
 import time
 
@@ -13,7 +15,7 @@ from Xlib import X, error
 from Xlib.ext import xtest
 
 import scenarios
-from scenarios import PREMATURE, REACTION, Failure, check, step, wait_for
+from scenarios import PREMATURE, REACTION, TRIALS, Failure, check, step, wait_for
 from xscreen import RED, WHITE, Screen, xdotool
 
 YELLOW = (255, 255, 0)
@@ -22,6 +24,8 @@ ABORT = scenarios.ABORT
 BOX_TITLE = scenarios.BOX_TITLE
 # A double click as a person makes it: well within any double-click interval.
 DOUBLE_CLICK_GAP_MS = 40
+# A desktop set for slow hands.
+LONG_DESKTOP_INTERVAL_MS = 1600
 
 
 def double_click(x, y, button=1):
@@ -112,6 +116,88 @@ def scenario_doubleclick(s):
     s.press_centre()
     s.expect_box(PREMATURE.format(1))
     s.dismiss_box()
+    s.stop()
+
+
+class DesktopDoubleClickInterval:
+    """The desktop's double-click interval as GNOME hands it to programs:
+    an XSETTINGS manager (xsettingsd) owns the display's settings selection,
+    and Qt reads them under XDG_CURRENT_DESKTOP=GNOME."""
+
+    def __init__(self, s, ms):
+        conf = os.path.join(s.workdir, 'xsettingsd.conf')
+        with open(conf, 'w') as f:
+            f.write(f'Net/DoubleClickTime {ms}\n')
+        log = open(os.path.join(s.workdir, 'xsettingsd.log'), 'w')
+        self.proc = subprocess.Popen(['xsettingsd', '-c', conf], stdin=subprocess.DEVNULL,
+                                     stdout=log, stderr=subprocess.STDOUT)
+        log.close()
+        display = s.screen.display
+        selection = display.intern_atom(f'_XSETTINGS_S{display.get_default_screen()}')
+
+        def owned():
+            if self.proc.poll() is not None:
+                raise Failure('xsettingsd to keep running', 'running',
+                              f'exited with status {self.proc.returncode}')
+            return display.get_selection_owner(selection) != X.NONE, 'no owner'
+        wait_for('xsettingsd to own the settings selection', owned, REACTION)
+        # Qt reads the settings through its GTK theme, and GTK would put a
+        # bridge of its own for the same process on the accessibility bus,
+        # which never answers the screen reader; Qt's own stays.
+        self.env = {'XDG_CURRENT_DESKTOP': 'GNOME', 'NO_AT_BRIDGE': '1'}
+        step(f'desktop double-click interval {ms} ms (xsettingsd)')
+
+    def stop(self):
+        self.proc.terminate()
+        self.proc.wait()
+
+
+def scenario_doubleclick_slow_desktop(s):
+    """At a desktop double-click interval of 1.6 s, every disc of a test
+    answered with a double click, the second press 100 or 300 ms after the
+    first: no message, 25 results. Qt pairs a press with the one before it
+    within 1.6 s, so where a disc follows soon after the last answer, the
+    answer reaches the window as Qt's double click and the habitual second
+    press as a plain one. Then a double click on the start text 438 ms after
+    the last answer starts one test and no message."""
+    desktop = DesktopDoubleClickInterval(s, LONG_DESKTOP_INTERVAL_MS)
+    try:
+        s.launch(env=desktop.env)
+        s.expect_start_screen('start screen', results=False)
+        watch = MapWatch((0, 0, 1, 1))
+        centre = (s.left + s.width // 2, s.top + s.height // 2)
+        start_text = (s.left + s.width // 2, s.top + s.height // 6)
+        watch.press(*start_text)
+        last = time.monotonic()
+        s.expect_labels('the start text starts a test', False, False)
+        within_desktop = []  # how long after the press before each such answer came
+        for trial in range(TRIALS):
+            s.wait_disc(f'disc {trial + 1}, and no message box before it', no_box=True,
+                        report=False)
+            gap = (0.1, 0.3)[trial % 2]
+            answered = time.monotonic()
+            watch.press(*centre)
+            if (answered - last) * 1000 < LONG_DESKTOP_INTERVAL_MS:
+                within_desktop.append(round((answered - last) * 1000))
+            time.sleep(max(0.0, answered + gap - time.monotonic()))
+            watch.press(*centre)
+            last = time.monotonic()
+        step(f'25 discs answered with double clicks; {len(within_desktop)} answers came '
+             f'within the desktop\'s interval of the press before: {within_desktop} ms')
+        if not within_desktop:
+            raise Failure('an answer within the desktop\'s interval of the press before',
+                          f'< {LONG_DESKTOP_INTERVAL_MS} ms', 'none: nothing was tested')
+        s.expect_start_screen('after 25 results, with no message: the results', results=True)
+        check('message boxes', [], s.reader.message_boxes())
+        # 438 ms after the last answer: the pair's second press lay between.
+        time.sleep(max(0.0, answered + 0.438 - time.monotonic()))
+        watch.press(*start_text)
+        time.sleep(0.1)
+        watch.press(*start_text)
+        s.expect_labels('a double click on the start text starts a test', False, False)
+        s.wait_disc('the first disc comes, and no message box before it', no_box=True)
+    finally:
+        desktop.stop()
     s.stop()
 
 
@@ -248,7 +334,9 @@ def scenario_resize(s):
     step('nothing printed')
 
 
-EDGE_CASES = {'doubleclick': scenario_doubleclick, 'arguments': scenario_arguments,
+EDGE_CASES = {'doubleclick': scenario_doubleclick,
+              'doubleclick-slow-desktop': scenario_doubleclick_slow_desktop,
+              'arguments': scenario_arguments,
               'messagedisc': scenario_messagedisc, 'resize': scenario_resize}
 
 if __name__ == '__main__':
