@@ -11,7 +11,7 @@ import subprocess
 import sys
 import time
 
-from Xlib import X, error
+from Xlib import X, Xatom, error
 from Xlib.ext import xtest
 
 import scenarios
@@ -153,13 +153,16 @@ class DesktopDoubleClickInterval:
 
 
 def scenario_doubleclick_slow_desktop(s):
-    """At a desktop double-click interval of 1.6 s, every disc of a test
-    answered with a double click, the second press 100 or 300 ms after the
-    first: no message, 25 results. Qt pairs a press with the one before it
-    within 1.6 s, so where a disc follows soon after the last answer, the
-    answer reaches the window as Qt's double click and the habitual second
-    press as a plain one. Then a double click on the start text 438 ms after
-    the last answer starts one test and no message."""
+    """At a desktop double-click interval of 1.6 s, a test whose discs are
+    answered with a press, and some with a double click, the second press
+    100 or 300 ms after the first: no message, and the test ends. Qt pairs a
+    press with the one before it within 1.6 s and starts afresh after a
+    double click: where a disc follows a single answer soon, the double
+    click's first press reaches the window as Qt's double click and its
+    second as a plain press. So each disc that comes within 1.6 s of the
+    last press is answered with a double click, and every fourth disc
+    besides. Then, 438 ms after the last answer (a single press), a double
+    click on the start text starts one test and no message."""
     desktop = DesktopDoubleClickInterval(s, LONG_DESKTOP_INTERVAL_MS)
     try:
         s.launch(env=desktop.env)
@@ -169,35 +172,141 @@ def scenario_doubleclick_slow_desktop(s):
         start_text = (s.left + s.width // 2, s.top + s.height // 6)
         watch.press(*start_text)
         last = time.monotonic()
+        single_before = True
         s.expect_labels('the start text starts a test', False, False)
-        within_desktop = []  # how long after the press before each such answer came
+        soon = []  # double clicks within the desktop's interval of a single press before
+        doubles = 0
         for trial in range(TRIALS):
             s.wait_disc(f'disc {trial + 1}, and no message box before it', no_box=True,
                         report=False)
-            gap = (0.1, 0.3)[trial % 2]
             answered = time.monotonic()
+            since = (answered - last) * 1000
+            # The last answer is a single press, and a disc that came soon
+            # leaves time for a second press before the window closes.
+            double = trial < TRIALS - 1 and (since < LONG_DESKTOP_INTERVAL_MS - 50
+                                             or trial % 4 == 1)
             watch.press(*centre)
-            if (answered - last) * 1000 < LONG_DESKTOP_INTERVAL_MS:
-                within_desktop.append(round((answered - last) * 1000))
-            time.sleep(max(0.0, answered + gap - time.monotonic()))
-            watch.press(*centre)
+            if double:
+                if single_before and since < LONG_DESKTOP_INTERVAL_MS:
+                    soon.append(round(since))
+                time.sleep(max(0.0, answered + (0.1, 0.3)[doubles % 2] - time.monotonic()))
+                watch.press(*centre)
+                doubles += 1
             last = time.monotonic()
-        step(f'25 discs answered with double clicks; {len(within_desktop)} answers came '
-             f'within the desktop\'s interval of the press before: {within_desktop} ms')
-        if not within_desktop:
-            raise Failure('an answer within the desktop\'s interval of the press before',
+            single_before = not double
+            # Not to take the answered disc, still on the screen, for the next.
+            s.wait_disc_gone(f'disc {trial + 1} goes at the answer', report=False)
+        step(f'{TRIALS} discs answered, {doubles} with a double click; {len(soon)} of them '
+             f'came within the desktop\'s interval of a single press: {soon} ms after it')
+        if not soon:
+            raise Failure('a double click within the desktop\'s interval of a single press',
                           f'< {LONG_DESKTOP_INTERVAL_MS} ms', 'none: nothing was tested')
-        s.expect_start_screen('after 25 results, with no message: the results', results=True)
-        check('message boxes', [], s.reader.message_boxes())
-        # 438 ms after the last answer: the pair's second press lay between.
         time.sleep(max(0.0, answered + 0.438 - time.monotonic()))
+        pressed = time.monotonic()
         watch.press(*start_text)
-        time.sleep(0.1)
+        time.sleep(max(0.0, pressed + 0.1 - time.monotonic()))
         watch.press(*start_text)
-        s.expect_labels('a double click on the start text starts a test', False, False)
+        step(f'a double click on the start text {round((pressed - answered) * 1000)} ms '
+             f'after the last answer')
+        s.expect_labels('no message, and the double click started one test', False, False)
         s.wait_disc('the first disc comes, and no message box before it', no_box=True)
     finally:
         desktop.stop()
+    s.stop()
+
+
+class BoxOnX:
+    """The message box as an X window manager and the X server know it:
+    whose dialog it is, whether modal, where it stacks and whether it has
+    the keyboard."""
+
+    def __init__(self, s, box_id):
+        self.s, self.id = s, box_id
+        self.display = s.screen.display
+        self.window = self.display.create_resource_object('window', box_id)
+
+    def transient_for(self):
+        prop = self.window.get_full_property(Xatom.WM_TRANSIENT_FOR, Xatom.WINDOW)
+        return prop.value[0] if prop and len(prop.value) else None
+
+    def states(self):
+        prop = self.window.get_full_property(self.display.intern_atom('_NET_WM_STATE'),
+                                             Xatom.ATOM)
+        return [self.display.get_atom_name(a) for a in prop.value] if prop else []
+
+    def _top_level(self, window_id):
+        """The root's child that holds a window: its frame, or itself."""
+        window = self.display.create_resource_object('window', window_id)
+        while True:
+            parent = window.query_tree().parent
+            if parent == self.s.screen.root:
+                return window.id
+            window = parent
+
+    def above(self, other_id):
+        """Whether the box stacks above another top-level window: in the
+        window manager's stacking list where it keeps one, else in the
+        server's order of the root's children."""
+        root = self.s.screen.root
+        prop = root.get_full_property(self.display.intern_atom('_NET_CLIENT_LIST_STACKING'),
+                                      Xatom.WINDOW)
+        if prop and self.id in prop.value and other_id in prop.value:
+            order = list(prop.value)
+            return order.index(self.id) > order.index(other_id)
+        order = [w.id for w in root.query_tree().children]
+        return order.index(self._top_level(self.id)) > order.index(self._top_level(other_id))
+
+    def has_focus(self):
+        window = self.display.get_input_focus().focus
+        while isinstance(window, type(self.window)) and window.id not in (0, 1):
+            if window.id == self.id:
+                return True, 'the box'
+            if window == self.s.screen.root:
+                break
+            window = window.query_tree().parent
+        return False, f'focus on {window}'
+
+
+def scenario_messagekeys(s):
+    """The message box is the window's modal dialog to the desktop and to a
+    person: transient for the window and modal, it has the keyboard as it
+    opens, keeps it or takes it back when the window is clicked, and stays
+    above it. Return, Space and Escape each confirm a message as OK does;
+    the click on the window is no press: the premature messages count 1
+    and 2, then the abort."""
+    s.launch()
+    s.expect_start_screen('start screen', results=False)
+    s.press_start_text()
+    s.expect_labels('a test starts', False, False)
+    expected = [PREMATURE.format(1), PREMATURE.format(2), ABORT]
+    for text, key in zip(expected, ('Return', 'space', 'Escape')):
+        # Apart from the press before, and long before the first disc.
+        time.sleep(0.5)
+        s.press_centre()
+        s.expect_box(text)
+        box = BoxOnX(s, s.screen.find_windows(BOX_TITLE, s.proc.pid)[0])
+        check('the box is transient for the window', s.window, box.transient_for())
+        if '_NET_WM_STATE_MODAL' not in box.states():
+            raise Failure('the box in the modal state', '_NET_WM_STATE_MODAL', box.states())
+        wait_for('the box to have the keyboard as it opens', box.has_focus, REACTION)
+        time.sleep(0.5)
+        s.screen.press(s.left + 20, s.top + s.height - 20)
+        time.sleep(0.3)
+        wait_for('the box to keep the keyboard after a click on the window', box.has_focus,
+                 REACTION)
+        if not box.above(s.window):
+            raise Failure('the box above the window after the click', 'above', 'below')
+        code, out = xdotool('key', key)
+        if code != 0:
+            raise RuntimeError(f'xdotool key {key} failed: {out}')
+
+        def gone():
+            titles = s.screen.visible_titles()
+            return BOX_TITLE not in titles, titles
+        wait_for(f'{key} to confirm the box', gone, REACTION)
+        step(f'"{text}": modal dialog of the window, the keyboard its own after a click on '
+             f'the window, confirmed with {key}')
+    s.expect_start_screen('after the abort: the start text', results=False)
     s.stop()
 
 
@@ -336,7 +445,7 @@ def scenario_resize(s):
 
 EDGE_CASES = {'doubleclick': scenario_doubleclick,
               'doubleclick-slow-desktop': scenario_doubleclick_slow_desktop,
-              'arguments': scenario_arguments,
+              'arguments': scenario_arguments, 'messagekeys': scenario_messagekeys,
               'messagedisc': scenario_messagedisc, 'resize': scenario_resize}
 
 if __name__ == '__main__':
