@@ -110,6 +110,13 @@ struct Shown {
     Form1 form;
 };
 
+// Shown at a desktop double-click interval.
+struct ShownAtInterval {
+    explicit ShownAtInterval(int ms) : desktop(ms) { form.show(); }
+    DesktopDoubleClickInterval desktop;
+    Form1 form;
+};
+
 } // namespace
 
 class Form1Test : public QObject {
@@ -335,8 +342,7 @@ void Form1Test::doubleClickIsOnePress()
     QFETCH(int, trialIndex);
     QFETCH(int, falseReactions);
     QFETCH(QStringList, messages);
-    const DesktopDoubleClickInterval desktop(interval);
-    Shown s;
+    ShownAtInterval s(interval);
     Form1 &f = s.form;
     QVERIFY(QTest::qWaitForWindowExposed(&f));
     if (before == "results") {
@@ -393,8 +399,7 @@ void Form1Test::doubleClickOnARedDisc()
 {
     QFETCH(int, interval);
     QFETCH(int, gap);
-    const DesktopDoubleClickInterval desktop(interval);
-    Shown s;
+    ShownAtInterval s(interval);
     Form1 &f = s.form;
     QVERIFY(QTest::qWaitForWindowExposed(&f));
     f.Test.StartTest(2);
