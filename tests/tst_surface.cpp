@@ -353,19 +353,16 @@ void SurfaceTest::habitualSecondPressAtAnyInterval()
     f.w.OnSecondPress = [&](std::int16_t) { handled << "second"; };
     label.OnPress = [&](std::int16_t) { handled << "press"; };
     // Qt's kind of each press as the widget gets it.
-    QList<QEvent::Type> delivered;
     struct Kinds : QObject {
-        QList<QEvent::Type> &kinds;
-        explicit Kinds(QList<QEvent::Type> &k) : kinds(k) {}
+        QList<QEvent::Type> seen;
         bool eventFilter(QObject *, QEvent *e) override
         {
             if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick)
-                kinds << e->type();
+                seen << e->type();
             return false;
         }
-    } kinds(delivered);
-    QWidget &target = onLabel ? static_cast<QWidget &>(label) : f.w;
-    target.installEventFilter(&kinds);
+    } delivered;
+    (onLabel ? static_cast<QWidget *>(&label) : &f.w)->installEventFilter(&delivered);
     const QPoint at = onLabel ? QPoint(50, 50) : QPoint(400, 400);
 
     // Well apart from any press before, for Qt's pairing as well.
@@ -374,7 +371,8 @@ void SurfaceTest::habitualSecondPressAtAnyInterval()
     QList<QEvent::Type> qtKinds; // as Qt pairs presses: anew after each double click
     const TimedPress *qtPrevious = nullptr;
     for (const TimedPress &p : sequence.presses) {
-        const bool paired = qtPrevious && qtPrevious->button == p.button && p.gap < interval
+        const bool paired = qtPrevious != nullptr && qtPrevious->button == p.button
+                            && p.gap < interval
                             && std::abs(p.dx - qtPrevious->dx) <= DoubleClickReach
                             && std::abs(p.dy - qtPrevious->dy) <= DoubleClickReach;
         qtKinds << (paired ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress);
@@ -392,7 +390,7 @@ void SurfaceTest::habitualSecondPressAtAnyInterval()
         expected << (p.second ? (onLabel ? "" : "second") : "press");
     }
     QGuiApplication::styleHints()->setMouseDoubleClickInterval(-1);
-    QCOMPARE(delivered, qtKinds);
+    QCOMPARE(delivered.seen, qtKinds);
     QCOMPARE(handled, expected);
 }
 

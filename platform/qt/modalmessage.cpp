@@ -23,7 +23,7 @@ void ModalMessage::ShowModalMessage(const std::string &utf8)
     // focus to the window's modal dialog. Above the window it stays as the
     // window's dialog, and on a bare X server as the window mapped last.
     QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, &box,
-                     [this, &box](QWindow *focus) {
+                     [this, &box](const QWindow *focus) {
                          if (focus != nullptr && focus == owner->windowHandle())
                              box.activateWindow();
                      });
