@@ -125,6 +125,13 @@ class DesktopDoubleClickInterval:
     and Qt reads them under XDG_CURRENT_DESKTOP=GNOME."""
 
     def __init__(self, s, ms):
+        # Without the theme Qt keeps its own 400 ms, and nothing is tested.
+        plugins = subprocess.run(['qtpaths6', '--query', 'QT_INSTALL_PLUGINS'],
+                                 capture_output=True, text=True, check=True).stdout.strip()
+        theme = os.path.join(plugins, 'platformthemes', 'libqgtk3.so')
+        if not os.path.exists(theme):
+            raise Failure("Qt's GTK theme, through which it reads the desktop's settings",
+                          theme, 'missing (scripts/deps.sh installs it)')
         conf = os.path.join(s.workdir, 'xsettingsd.conf')
         with open(conf, 'w') as f:
             f.write(f'Net/DoubleClickTime {ms}\n')
