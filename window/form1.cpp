@@ -3,9 +3,6 @@
 #include "design.h"
 #include "texts.h"
 
-#include <QCloseEvent>
-#include <QCoreApplication>
-
 namespace zappomat {
 
 namespace {
@@ -100,13 +97,6 @@ void Form1::LayOutControls()
     Label2.SetTop(SurfaceHeight() - Label2.Height());
     Label2.SetLeft(0);
     Label2.SetWidth(SurfaceWidth());
-}
-
-void Form1::closeEvent(QCloseEvent *event)
-{
-    // Nothing to save and nothing to ask: closing ends the program.
-    event->accept();
-    QCoreApplication::exit(0);
 }
 
 } // namespace zappomat
