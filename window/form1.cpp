@@ -55,7 +55,7 @@ Form1::Form1()
 
     // The response window counts from the disc's reported onset, as the
     // result does: a press that reads as less than 500 ms is in time.
-    Timer2.CountFrom = [this] { return TakeShownMoment(); };
+    Timer2.CountFrom = [this] { return ShownMoment(); };
     Timer1.OnTick = [this] { Test.OnStimulusTimer(); };
     Timer2.OnTick = [this] { Test.OnResponseWindowTimer(); };
     // While a message is open, presses on the window and its labels are

@@ -66,9 +66,10 @@ public:
     TickCounter &Ticks() { return ticks; }
     // Which double clicks are habitual, for this window's controls.
     const DoubleClickRule &DoubleClicks() const { return doubleClicks; }
-    // The moment the display reported for the last disc, once: for a timer
-    // that counts from the disc's onset as its result does.
-    std::optional<std::uint32_t> TakeShownMoment() { return std::exchange(shownMoment, {}); }
+    // The moment the display reported for the last disc: for a timer that
+    // counts from the disc's onset as its result does. A timer ignores a
+    // moment older than its period, as a disc before the last one is.
+    std::optional<std::uint32_t> ShownMoment() const { return shownMoment; }
 
     // Where the surface learns that a repaint reached the screen; chosen
     // for the platform the program runs on, replaced by a test's display.
