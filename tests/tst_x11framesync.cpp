@@ -1,11 +1,13 @@
 // The display wait on an X server whose window manager reports its frames,
 // against a window manager of the test's own: which wait the program
 // chooses, and which moment stands for the disc, given when and what the
-// window manager answers. On Xvfb the server's time is the tick count's
-// clock, and a real window manager's reports come a few ms apart at most,
-// so neither the presentation offset nor the frame time against the
-// report's arrival shows in an end-to-end run there. Runs on an X server of
-// its own (onxvfb.sh).
+// window manager answers. Under mutter on Xvfb the presentation offset is
+// 0 (no display to present on) and the report arrives within a millisecond
+// of its frame time, so neither shows in an end-to-end run there. Nor does
+// a press's time: on Xvfb the server's time is the tick count's clock, and
+// a press stamped with it reads the same millisecond as the handler's
+// reading, give or take the press's way to the program. Runs on an X
+// server of its own (onxvfb.sh).
 #include "displaysyncchoice.h"
 
 #include <QAbstractNativeEventFilter>

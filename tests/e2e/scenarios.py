@@ -11,7 +11,6 @@ D-Bus session with the accessibility bus (run.sh, wayland.sh).
 
 import configparser
 import ctypes
-import itertools
 import os
 import random
 import shutil
@@ -41,6 +40,7 @@ STARTUP = 30     # program start and its registration with the screen reader bus
 NEXT_DISC = 15   # a disc follows 1.2 to 4.2 s after the previous trial closed
 REACTION = 10    # the screen's answer to a press or a close request
 QUIET = 5        # longer than the longest delay: no disc may come in this time
+BOX_CHECK = 0.25  # how often a watch for the next disc looks for a message box
 # How far a recorded time may lie above the robot's widest bound, in ms: the
 # robot's press reaches the program through the display server's queues.
 SMOKE_SLACK = 40
@@ -222,10 +222,15 @@ class Session:
         None if a message box opens instead."""
         start = time.monotonic()
         before = start
-        for polls in itertools.count(1):
+        asked = None
+        while True:
             self.expect_running()
-            if polls % 10 == 0 and self.reader.message_boxes():
-                return None
+            # The screen reader is slow to ask: a disc that shows meanwhile
+            # is known only to within that time, so it is asked seldom.
+            if asked is None or time.monotonic() - asked > BOX_CHECK:
+                if self.reader.message_boxes():
+                    return None
+                asked = time.monotonic()
             began = time.monotonic()
             samples = self.disc_samples()
             ended = time.monotonic()
@@ -698,8 +703,9 @@ def scenario_smoke(s):
         raise Failure('median of recorded - (press - last look without the disc)',
                       f'<= {SMOKE_SLACK} ms', f'{excess:.1f} ms; recorded {recorded}, '
                       f'bounds {[(round(a), round(b)) for a, b in bounds]}')
+    margin = min(r - low for r, low in zip(recorded, lows))
     step(f'25 results {recorded}, each within the robot\'s bounds '
-         f'(median excess {excess:.1f} ms)')
+         f'(median excess {excess:.1f} ms, least margin over its low bound {margin:.1f} ms)')
     s.press_start_text()
     s.expect_labels('a new test starts', False, False)
     s.press_centre()
