@@ -92,8 +92,8 @@ public:
                           XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
         const xcb_atom_t checkAtom = Atom(connection, "_NET_SUPPORTING_WM_CHECK");
         for (const xcb_window_t on : {root, check})
-            xcb_change_property(connection, XCB_PROP_MODE_REPLACE, on, checkAtom,
-                                XCB_ATOM_WINDOW, 32, 1, &check);
+            xcb_change_property(connection, XCB_PROP_MODE_REPLACE, on, checkAtom, XCB_ATOM_WINDOW,
+                                32, 1, &check);
         drawn = Atom(connection, "_NET_WM_FRAME_DRAWN");
         timings = Atom(connection, "_NET_WM_FRAME_TIMINGS");
         xcb_change_property(connection, XCB_PROP_MODE_REPLACE, root,
@@ -119,8 +119,8 @@ public:
         xcb_get_property_reply_t *reply = xcb_get_property_reply(
             connection,
             xcb_get_property(connection, 0, window,
-                             Atom(connection, "_NET_WM_SYNC_REQUEST_COUNTER"), XCB_ATOM_CARDINAL,
-                             0, 2),
+                             Atom(connection, "_NET_WM_SYNC_REQUEST_COUNTER"), XCB_ATOM_CARDINAL, 0,
+                             2),
             nullptr);
         const bool two = reply != nullptr && xcb_get_property_value_length(reply) == 8;
         if (two)
@@ -158,12 +158,14 @@ private:
     {
         std::uint64_t answered = 0;
         while (running) {
-            xcb_sync_query_counter_reply_t *reply = xcb_sync_query_counter_reply(
-                connection, xcb_sync_query_counter(connection, counter), nullptr);
-            const std::uint64_t value =
-                reply != nullptr ? (std::uint64_t(std::uint32_t(reply->counter_value.hi)) << 32u)
-                                       | reply->counter_value.lo
-                                 : 0;
+            xcb_sync_query_counter_reply_t *reply =
+                xcb_sync_query_counter_reply(connection,
+                                             xcb_sync_query_counter(connection, counter), nullptr);
+            const std::uint64_t value = reply != nullptr
+                                            ? (std::uint64_t(std::uint32_t(reply->counter_value.hi))
+                                               << 32u)
+                                                  | reply->counter_value.lo
+                                            : 0;
             std::free(reply);
             if (value > answered && (value & 1u) == 0) {
                 answered = value;
