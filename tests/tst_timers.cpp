@@ -1,5 +1,7 @@
 // The precise timers' rules, checked by the order of ticks rather than by
 // how late they come: a marker timer ticks well between the two outcomes.
+// Only the response window's end is checked to its millisecond, in a loop
+// that looks without pause.
 #include "precisetimer.h"
 #include "systemtickcounter.h"
 
@@ -174,8 +176,10 @@ std::int64_t Nanoseconds()
 
 void TimersTest::windowEndsOnItsMillisecond()
 {
-    // The loop is driven without pause, as a press would be read: any wait
-    // between rounds would hide a millisecond.
+    // The loop is driven without pause: a wait between its looks, as
+    // QTest's own waits make, would hide a millisecond. Only a look that
+    // began half a millisecond past the end must see the tick; the kernel
+    // marks an expired timerfd readable within microseconds.
     constexpr int Period = 500;
     for (int round = 0; round < 3; ++round) {
         PreciseTimer timer;
