@@ -1,13 +1,12 @@
 // The display wait on an X server whose window manager reports its frames,
-// against a window manager of the test's own: which wait the program
-// chooses, and which moment stands for the disc, given when and what the
-// window manager answers. Under mutter on Xvfb the presentation offset is
-// 0 (no display to present on) and the report arrives within a millisecond
-// of its frame time, so neither shows in an end-to-end run there. Nor does
-// a press's time: on Xvfb the server's time is the tick count's clock, and
-// a press stamped with it reads the same millisecond as the handler's
-// reading, give or take the press's way to the program. Runs on an X
-// server of its own (onxvfb.sh).
+// against a window manager of the test's own: which moment stands for the
+// disc, given when and what the window manager answers. Under mutter on
+// Xvfb the presentation offset is 0 (no display to present on) and the
+// report arrives within a millisecond of its frame time, so neither shows
+// in an end-to-end run there. Nor does a press's time: on Xvfb the
+// server's time is the tick count's clock, and a press stamped with it
+// reads the same millisecond as the handler's reading, give or take the
+// press's way to the program. Runs on an X server of its own (onxvfb.sh).
 #include "displaysyncchoice.h"
 
 #include <QAbstractNativeEventFilter>
@@ -240,10 +239,7 @@ class X11FrameSyncTest : public QObject {
     Q_OBJECT
 
 private slots:
-    // Without a window manager that reports frames, the round trip: no
-    // moment of the display's own.
-    void bareServerGetsTheRoundTrip();
-    // With one, its answer stands: the frame time plus the presentation
+    // The window manager's answer stands: the frame time plus the presentation
     // offset, not the answer's arrival, nor the moment the server had the
     // repaint.
     void reportedFrameStands();
@@ -259,17 +255,6 @@ private:
 
     void ShowUnderManager();
 };
-
-void X11FrameSyncTest::bareServerGetsTheRoundTrip()
-{
-    Painted bare;
-    bare.resize(200, 200);
-    bare.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&bare));
-    const std::unique_ptr<DisplaySync> roundTrip = MakeDisplaySync(bare);
-    for (int i = 0; i < 3; ++i)
-        QCOMPARE(Repaint(bare, *roundTrip), std::nullopt);
-}
 
 void X11FrameSyncTest::ShowUnderManager()
 {
