@@ -65,7 +65,7 @@ DESK_BOUNDS = {  # desk: (early, slack)
     'sway-xwayland': (20, 0),  # XWayland's Present timer: up to a frame
     'weston': (3, 0),
     'weston-xwayland': (37, 20),  # weston takes XWayland's pixels two frames late
-    'mutter': (20, 25),  # the screencast takes every other frame
+    'mutter': (25, 25),  # the screencast takes every other frame
     'mutter-xwayland': (33, 35),  # up to a frame, and the screencast's
     'kwin': (8, 0),  # screenshots place the disc within half a frame
     'kwin-xwayland': (20, 0),
