@@ -85,8 +85,9 @@ void SurfaceWidget::EnsureImage()
 void SurfaceWidget::BeginDrawing(QPainter &painter)
 {
     painter.begin(&image);
-    painter.setCompositionMode(CurrentRasterMode() == RasterMode::NotCopyPen ? QPainter::RasterOp_NotSource
-                                                                : QPainter::CompositionMode_Source);
+    painter.setCompositionMode(CurrentRasterMode() == RasterMode::NotCopyPen
+                                   ? QPainter::RasterOp_NotSource
+                                   : QPainter::CompositionMode_Source);
 }
 
 void SurfaceWidget::ClearSurface()

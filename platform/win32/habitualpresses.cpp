@@ -41,7 +41,7 @@ HabitualPresses::~HabitualPresses()
 LRESULT CALLBACK HabitualPresses::Hook(int code, WPARAM message, LPARAM details)
 {
     if (code == HC_ACTION && current) {
-        const auto *mouse = reinterpret_cast<const MOUSEHOOKSTRUCTEX *>(details);
+        const auto *mouse = PointerFrom<const MOUSEHOOKSTRUCTEX *>(details);
         const WPARAM w = mouse->mouseData; // the X button in its high word, as a wParam has it
         if (const std::int16_t button = ButtonCode(static_cast<UINT>(message), w)) {
             current->previous = current->latest;
