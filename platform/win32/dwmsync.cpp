@@ -18,6 +18,7 @@ std::optional<std::uint32_t> DwmSync::WaitUntilShown()
         // next waits for messages (Wine hands it to the X server then); a
         // wait that returns at once hands it over now. Elsewhere it does
         // nothing.
+        // cppcheck-suppress nullPointer ; no handles, so none to point at
         MsgWaitForMultipleObjectsEx(0, nullptr, 0, QS_ALLINPUT, 0);
         return std::nullopt;
     }
