@@ -22,11 +22,12 @@ struct ScreenPoint {
 
 class DoubleClickPairing {
 public:
-    // Fed every physical press in order: its button code, its own time in
-    // milliseconds on a clock all presses share (the input system's, which
-    // wraps at 2^32) and its place; `reach` is how far the second press of
-    // a double click may lie from the first along each axis, as the desktop
-    // sets it. Whether the press is such a second press.
+    // Fed every physical press in order: its button code, its time in
+    // milliseconds on a clock all presses share and that wraps at 2^32 (the
+    // input system's, or the tick counter's), and its place; `reach` is how
+    // far the second press of a double click may lie from the first along
+    // each axis, as the desktop sets it. Whether the press is such a
+    // second press.
     bool Press(std::int16_t button, std::uint32_t time, ScreenPoint place, ScreenPoint reach);
 
 private:
