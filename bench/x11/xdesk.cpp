@@ -1,19 +1,15 @@
 #include "xdesk.h"
 
-#include "clock.h"
-#include "processes.h"
 #include "x11session.h"
 #include "xscreen.h"
+#include "xstart.h"
 #include "xvfb.h"
 
 #include <optional>
-#include <stdexcept>
 
 namespace bench {
 
 namespace {
-
-constexpr double StartDeadlineMs = 20000;
 
 // An X server of the desk's own: a bare Xvfb, or one under the window
 // manager `wm`.
@@ -42,43 +38,11 @@ public:
         return std::nullopt;
     }
 
-    // The first frame is the first look at the window's area that shows a
-    // pixel other than the black root behind it.
     std::pair<pid_t, double> StartTimed(const std::string &path) override
     {
         if (!grab)
             grab = std::make_unique<ShmGrab>(eyes->Handle(), Width, Height);
-        const double start = Now();
-        const pid_t pid = Spawn(path, {}, ProgramEnvironment(), true);
-        const double deadline = start + StartDeadlineMs;
-        unsigned long window = 0;
-        while (!(window = eyes->WindowOf(pid))) {
-            if (Now() > deadline || !Running(pid)) {
-                Stop(pid);
-                throw std::runtime_error(path + " showed no window");
-            }
-            Nap(200);
-        }
-        const Rect g = eyes->Geometry(window);
-        if (g.width != Width || g.height != Height) {
-            Stop(pid);
-            throw std::runtime_error(path + " opened a window of another size");
-        }
-        double previous = Now();
-        for (;;) {
-            if (Now() > deadline) {
-                Stop(pid);
-                throw std::runtime_error(path + " painted nothing");
-            }
-            const double before = Now();
-            if (!grab->Read(g.x, g.y))
-                throw std::runtime_error("XShmGetImage failed");
-            const double at = (before + Now()) / 2;
-            if (grab->AnyNonBlack())
-                return {pid, (previous + at) / 2 - start};
-            previous = at;
-            Nap(200);
-        }
+        return StartToFirstPaint(*eyes, *grab, {path}, ProgramEnvironment());
     }
 
     std::vector<double> PressDelivery() override { return eyes->PressDelivery(200); }
