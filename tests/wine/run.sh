@@ -9,6 +9,8 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=wineprefix.sh
+. "$here/wineprefix.sh"
 template=$1 scenario=$2 program=$(realpath "$3") reader=$(realpath "$4") work=$5 dpi=${6:-96}
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
@@ -19,8 +21,7 @@ xvfb_pid=
 cleanup() {
     local status=$?
     trap - EXIT INT TERM
-    # Ends every process of this prefix, and only those.
-    WINEPREFIX=$runtime/prefix wineserver -k 2>/dev/null || true
+    wine_prefix_leave
     if [ -n "$xvfb_pid" ]; then
         kill "$xvfb_pid" 2>/dev/null || true
         wait "$xvfb_pid" 2>/dev/null || true
@@ -47,12 +48,7 @@ if [ ! -s "$runtime/display" ]; then
 fi
 export DISPLAY=":$(head -n1 "$runtime/display")"
 
-# The prefix's files are only read; the registry, which Wine rewrites,
-# is a copy of its own.
-mkdir "$runtime/prefix" "$runtime/home"
-cp -al "$template/drive_c" "$template/dosdevices" "$runtime/prefix/"
-cp "$template"/*.reg "$template/.update-timestamp" "$runtime/prefix/"
-export WINEPREFIX=$runtime/prefix HOME=$runtime/home WINEDEBUG=-all
+wine_prefix_enter "$template" "$runtime"
 unset WAYLAND_DISPLAY
 if [ "$dpi" != 96 ]; then
     # Where Windows keeps the scaling that its display settings choose.
