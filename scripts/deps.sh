@@ -32,7 +32,8 @@ run_packages=(
 # with the GObject bindings the rig runs it through and PipeWire with
 # WirePlumber for its screencasts), the accessibility bus that a screen
 # reader uses, Qt's SVG plugins to render the icon's SVG, the sanitizer and
-# fuzzer runtimes, the style checkers and the Debian packaging checks.
+# fuzzer runtimes, the style checkers, the Debian packaging checks, and
+# Wine, which runs the Windows build's tests.
 test_packages=(
     libqt6svg6
     xvfb xdotool x11-utils
@@ -44,6 +45,7 @@ test_packages=(
     clang libclang-rt-14-dev
     clang-format clang-tidy cppcheck
     desktop-file-utils appstream lintian devscripts dpkg-dev file
+    wine wine64
 )
 
 case "${1:-test}" in
