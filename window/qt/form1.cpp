@@ -1,6 +1,7 @@
 #include "form1.h"
 
 #include "design.h"
+#include "layout.h"
 #include "texts.h"
 
 #include <QCloseEvent>
@@ -39,7 +40,7 @@ void SetUp(LabelWidget &label, const design::LabelDesign &d, const std::string &
 Form1::Form1()
     : Label1(*this), Label2(*this),
       Test(Controls{*this, Label1, Label2, Timer1, Timer2, messages, Ticks(), random, numbers}),
-      messages(this)
+      messages(this), presses(Test, [this] { return messages.Open(); })
 {
     setWindowTitle(QString::fromLatin1(design::Caption));
     SetBackgroundColour(design::Background);
@@ -61,23 +62,10 @@ Form1::Form1()
     Timer2.CountFrom = [this] { return TakeShownMoment(); };
     Timer1.OnTick = [this] { Test.OnStimulusTimer(); };
     Timer2.OnTick = [this] { Test.OnResponseWindowTimer(); };
-    // While a message is open, presses on the window and its labels are
-    // not delivered.
-    Label1.OnPress = [this](std::int16_t button) {
-        if (!messages.Open())
-            Test.StartTest(button);
-    };
-    Label2.OnPress = [](std::int16_t) {};
-    OnPress = [this](std::int16_t button) {
-        if (!messages.Open())
-            Test.OnWindowPress(button);
-    };
-    // A habitual double click is one press, but a disc that awaits a
-    // response takes whatever press comes.
-    OnSecondPress = [this](std::int16_t button) {
-        if (!messages.Open() && Test.State.AwaitingResponse)
-            Test.OnWindowPress(button);
-    };
+    Label1.OnPress = [this](std::int16_t button) { presses.Label1Press(button); };
+    Label2.OnPress = PressRouting::Label2Press;
+    OnPress = [this](std::int16_t button) { presses.WindowPress(button); };
+    OnSecondPress = [this](std::int16_t button) { presses.SecondPress(button); };
     OnResize = [this] { LayOutControls(); };
 
     OnLoad();
@@ -91,15 +79,7 @@ void Form1::OnLoad()
 
 void Form1::LayOutControls()
 {
-    if (SurfaceHeight() < design::MinimumScale)
-        SetSurfaceHeight(design::MinimumScale);
-    if (SurfaceWidth() < design::MinimumScale)
-        SetSurfaceWidth(design::MinimumScale);
-    Label1.SetWidth(SurfaceWidth());
-    Label1.SetHeight(SurfaceHeight() / 3);
-    Label2.SetTop(SurfaceHeight() - Label2.Height());
-    Label2.SetLeft(0);
-    Label2.SetWidth(SurfaceWidth());
+    zappomat::LayOutControls(*this, Label1, Label2);
 }
 
 void Form1::closeEvent(QCloseEvent *event)

@@ -3,6 +3,7 @@
 #include "labelwidget.h"
 #include "modalmessage.h"
 #include "precisetimer.h"
+#include "pressrouting.h"
 #include "randomsequence.h"
 #include "surfacewidget.h"
 #include "systemnumberformat.h"
@@ -32,6 +33,7 @@ protected:
 
 private:
     ModalMessage messages;
+    PressRouting presses;
     RandomSequence random;
     SystemNumberFormat numbers;
 };
