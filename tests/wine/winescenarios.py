@@ -18,7 +18,7 @@ from scenarios import (ABORT, BOX_TITLE, MAIN_TITLE, PREMATURE, QUIET, REACTION,
                        START_TEXT, STARTUP, TRIALS, WRONG_COLOUR, YELLOW, Failure, check,
                        step, wait_for)
 from winedesktop import SC_MINIMIZE, SC_RESTORE, DesktopReader  # noqa: E402
-from xscreen import BLACK, RED, WHITE, Screen, find_windows  # noqa: E402
+from xscreen import BLACK, RED, Screen, find_windows  # noqa: E402
 
 
 class WineScreen(Screen):
@@ -99,32 +99,47 @@ class WineSession(scenarios.Session):
         self._expect_exit('taskkill', 'taskkill', when)
 
 
+def text_lines(s, label):
+    """The left edge of each line of ink in a label, read by its pixels;
+    fails if ink shows below the label, which cuts off what does not fit."""
+    x, y, w, h = label.extents
+    image = s.screen.grab(x, y, w, s.top + s.height - y)
+    # Text smoothing may tint the ink (ClearType on Windows): ink is all
+    # that is not black.
+    ink = {}
+    for row in range(image.height):
+        xs = [c for c in range(image.width) if image.pixel(c, row) != BLACK]
+        if xs:
+            ink[row] = min(xs)
+    below = [row for row in ink if row >= h]
+    if below:
+        raise Failure(f'no ink below the label at {label.extents}', 'none',
+                      f'ink in rows {below[:5]}...')
+    lines, start = [], None
+    for row in range(h + 1):
+        if row in ink and start is None:
+            start = row
+        elif row not in ink and start is not None:
+            lines.append(min(ink[r] for r in range(start, row)))
+            start = None
+    return lines
+
+
+def expect_left_aligned_text(s, label, what, min_lines=1):
+    lines = text_lines(s, label)
+    if len(lines) < min_lines or any(left > 4 * s.scale for left in lines):
+        raise Failure(f'{what}: lines of text that begin at the left edge',
+                      f'{min_lines} or more lines, each from x <= {4 * s.scale:g} px', lines)
+    step(f'{what}: {len(lines)} lines of text from x {lines}, nothing below the label')
+
+
 def scenario_start(s):
     """The start screen: the texts, the labels' layout, and by its pixels
-    the start text white, left-aligned, in the top third, on black."""
+    the start text left-aligned in the top third, and black elsewhere."""
     s.launch()
     label1, label2 = s.expect_start_screen('start screen', results=False)
     check('the hidden result label\'s caption', 'Label2', label2.name)
-    image = s.screen.grab(s.left, s.top, s.width, s.height)
-    # Text smoothing may tint the ink (ClearType on Windows): ink is all
-    # that is not black.
-    ink = [(x, y) for y in range(image.height) for x in range(image.width)
-           if image.pixel(x, y) != BLACK]
-    _, _, _, h = label1.extents
-    below = [p for p in ink if p[1] >= h]
-    check('no ink below the start text label', [], below[:5])
-    rows = sorted({y for _, y in ink})
-    lines, start = [], None
-    for y in range(h + 1):
-        if y in rows and start is None:
-            start = y
-        elif y not in rows and start is not None:
-            lines.append(min(x for x, yy in ink if start <= yy < y))
-            start = None
-    if len(lines) < 2 or any(left > 4 * s.scale for left in lines):
-        raise Failure('the start text wrapped in lines that begin at the left edge',
-                      'two or more lines, each from x <= 4 px', lines)
-    step(f'{len(lines)} lines of white start text from x {lines}, in the top third on black')
+    expect_left_aligned_text(s, label1, 'the start text')
     s.close_and_expect_exit('on the start screen')
 
 
@@ -142,10 +157,21 @@ def scenario_misses(s):
     s.expect_labels('a left press on the start text starts a test', False, False)
     for n in range(1, TRIALS + 1):
         s.wait_disc(f'disc {n}', no_box=True, report=False)
-        s.wait_disc_gone(f'disc {n} goes unanswered', report=False)
+        if n < TRIALS:
+            s.wait_disc_gone(f'disc {n} goes unanswered', report=False)
+    wait_colour_gone(s, RED, f'disc {TRIALS} goes unanswered')
     step(f'{TRIALS} red discs went unanswered')
     show_results(s)
     s.close_and_expect_exit('while the results show')
+
+
+def wait_colour_gone(s, colour, what):
+    """The last disc of a test gives way to the chart, whose bars may
+    cross the points that wait_disc_gone reads."""
+    def probe():
+        samples = s.disc_samples()
+        return colour not in samples, f'colours at centre and around: {samples}'
+    wait_for(what, probe, REACTION)
 
 
 def show_results(s):
@@ -179,7 +205,9 @@ def scenario_discrimination(s):
             raise Failure(f'colour of disc {len(seen)}', names[want],
                           ''.join(names[c] for c in seen))
         yellow += colour == YELLOW
-        s.wait_disc_gone(f'disc {len(seen)} goes unanswered', report=False)
+        if yellow < TRIALS:
+            s.wait_disc_gone(f'disc {len(seen)} goes unanswered', report=False)
+    wait_colour_gone(s, YELLOW, f'disc {len(seen)} goes unanswered')
     step(f'{len(seen)} discs in the sequence\'s colours, {TRIALS} of them yellow')
     show_results(s)
     s.close_and_expect_exit('while the results show')
@@ -310,11 +338,27 @@ def scenario_bursts(s):
     s.close_and_expect_exit('after the bursts')
 
 
+def resize_to(s, width, height):
+    """Sets the outer size and waits for the client area to follow."""
+    s.desktop.resize(s.win.hwnd, width, height)
+
+    def resized():
+        window = s.desktop.main_window(MAIN_TITLE)
+        return window.outer[2:] == (width, height), window
+    wait_for(f'the window to take the size {width} x {height}', resized, REACTION)
+    s.refresh_window()
+    s.outer_width = s.win.outer[2]
+
+
 def scenario_sizes(s):
-    """The window made as small as Windows lets it be, then large again:
-    the labels follow each size, and a test runs in it."""
+    """A narrow window wraps the start text at words and cuts it off at
+    the label's height; the window made as small as Windows lets it be,
+    then large again: the labels follow each size, and a test runs in it."""
     s.launch()
     s.expect_start_screen('start screen', results=False)
+    resize_to(s, 300, 400)
+    label1, _ = s.expect_start_screen('a narrow window', results=False)
+    expect_left_aligned_text(s, label1, 'the start text in a narrow window', min_lines=2)
     s.desktop.resize(s.win.hwnd, 1, 1)
 
     def shrunk():
@@ -327,14 +371,7 @@ def scenario_sizes(s):
           (width, round(height / 3)), labels[0].extents[2:])
     step(f'smallest client area {small.client[2:]}, outer {small.outer[2:]}: labels follow')
     s.press_start_text()  # wherever it now is, the start label's pixels
-    s.desktop.resize(s.win.hwnd, 1100, 800)
-
-    def grown():
-        window = s.desktop.main_window(MAIN_TITLE)
-        return window.outer[2:] == (1100, 800), window
-    wait_for('the window to grow', grown, REACTION)
-    s.refresh_window()
-    s.outer_width = s.win.outer[2]
+    resize_to(s, 1100, 800)
     s.expect_labels('the test started at the smallest size runs', False, False)
     labels = s.desktop.labels()
     check('Label2 along the bottom edge at full width (x, y, w)',
