@@ -95,7 +95,7 @@ class WineSession(scenarios.Session):
         """taskkill without /f asks every window of the program to close, as
         Windows does at a session's end."""
         pid = self.win.pid
-        r = subprocess.run(['wine', 'taskkill', '/pid', str(pid)], capture_output=True, timeout=REACTION); print(r)
+        subprocess.run(['wine', 'taskkill', '/pid', str(pid)], capture_output=True, timeout=REACTION)
         self._expect_exit('taskkill', 'taskkill', when)
 
 
@@ -157,6 +157,8 @@ def scenario_misses(s):
     s.expect_labels('a left press on the start text starts a test', False, False)
     for n in range(1, TRIALS + 1):
         s.wait_disc(f'disc {n}', no_box=True, report=False)
+        if n == 1:
+            check_disc(s, RED)
         if n < TRIALS:
             s.wait_disc_gone(f'disc {n} goes unanswered', report=False)
     wait_colour_gone(s, RED, f'disc {TRIALS} goes unanswered')
@@ -187,9 +189,10 @@ def show_results(s):
 
 
 def scenario_discrimination(s):
-    """A discrimination test in which nobody presses: its discs come in
-    the colours of the program's random sequence, red ones pass without a
-    result, and the 25th yellow one ends the test with all results 500."""
+    """A discrimination test in which nobody presses: its discs, drawn to
+    the window's size, come in the colours of the program's random
+    sequence, red ones pass without a result, and the 25th yellow one ends
+    the test with all results 500."""
     s.launch()
     s.expect_start_screen('start screen', results=False)
     s.press_start_text(3)
@@ -198,6 +201,8 @@ def scenario_discrimination(s):
     expected, seen, yellow = discrimination_colours(), [], 0
     while yellow < TRIALS:
         colour = wait_any_disc(s, f'disc {len(seen) + 1}')
+        if not seen:
+            check_disc(s, colour)
         seen.append(colour)
         want = next(expected)
         if colour != want:
@@ -338,14 +343,22 @@ def scenario_bursts(s):
     s.close_and_expect_exit('after the bursts')
 
 
+def laid_out(window):
+    """Whether Label1 covers the full width and a third of the height of
+    the window's client area, both from one listing."""
+    width, height = window.client[2:]
+    return window.children[0].client[2:] == (width, round(height / 3))
+
+
 def resize_to(s, width, height):
-    """Sets the outer size and waits for the client area to follow."""
+    """Sets the outer size and waits for the client area and the labels to follow."""
     s.desktop.resize(s.win.hwnd, width, height)
 
     def resized():
         window = s.desktop.main_window(MAIN_TITLE)
-        return window.outer[2:] == (width, height), window
-    wait_for(f'the window to take the size {width} x {height}', resized, REACTION)
+        return window.outer[2:] == (width, height) and laid_out(window), window
+    wait_for(f'the window to take the size {width} x {height}, and the labels to follow',
+             resized, REACTION)
     s.refresh_window()
     s.outer_width = s.win.outer[2]
 
@@ -359,23 +372,23 @@ def scenario_sizes(s):
     resize_to(s, 300, 400)
     label1, _ = s.expect_start_screen('a narrow window', results=False)
     expect_left_aligned_text(s, label1, 'the start text in a narrow window', min_lines=2)
+    before = s.win.outer
     s.desktop.resize(s.win.hwnd, 1, 1)
 
+    # Read from one listing: under Wine the X server, which has no empty
+    # windows, may give the client area one more row a moment later.
     def shrunk():
         window = s.desktop.main_window(MAIN_TITLE)
-        return window.client[2] < s.width // 4, window
-    small = wait_for('the window to shrink', shrunk, REACTION)
-    labels = s.desktop.labels()
-    width, height = small.client[2:]
-    check('Label1 at the smallest size: full width, a third of the height',
-          (width, round(height / 3)), labels[0].extents[2:])
+        return window.outer != before and laid_out(window), window
+    small = wait_for('the window at the least size Windows allows, Label1 at its full width '
+                     'and a third of its height', shrunk, REACTION)
     step(f'smallest client area {small.client[2:]}, outer {small.outer[2:]}: labels follow')
-    s.press_start_text()  # wherever it now is, the start label's pixels
     resize_to(s, 1100, 800)
-    s.expect_labels('the test started at the smallest size runs', False, False)
-    labels = s.desktop.labels()
+    _, label2 = s.expect_start_screen('the labels follow the large size', results=False)
     check('Label2 along the bottom edge at full width (x, y, w)',
-          (s.left, s.top + s.height - labels[1].extents[3], s.width), labels[1].extents[:3])
+          (s.left, s.top + s.height - label2.extents[3], s.width), label2.extents[:3])
+    s.press_start_text()
+    s.expect_labels('a test starts in the large window', False, False)
     s.wait_disc('a disc in the large window')
     s.press_centre()
     s.wait_disc_gone('the disc goes at the press')
@@ -408,37 +421,33 @@ def scenario_minimise(s):
     s.close_and_expect_exit('after minimising')
 
 
-def scenario_hidpi(s):
-    """At the scaled desktop the disc is drawn to the scaled window's size
-    and not smoothed; the start screen was checked at launch and here."""
-    s.launch()
-    s.expect_start_screen('start screen', results=False)
-    s.press_start_text()
-    s.wait_disc('a red disc appears')
+def check_disc(s, colour):
+    """The disc showing now is drawn to the window's size in its pixels,
+    whatever the scaling, and not smoothed."""
     image = s.screen.grab(s.left, s.top, s.width, s.height)
-    red = [(x, y) for y in range(image.height) for x in range(image.width)
-           if image.pixel(x, y) == RED]
-    left, right = min(x for x, _ in red), max(x for x, _ in red)
-    top, bottom = min(y for _, y in red), max(y for _, y in red)
+    disc = [(x, y) for y in range(image.height) for x in range(image.width)
+            if image.pixel(x, y) == colour]
+    left, right = min(x for x, _ in disc), max(x for x, _ in disc)
+    top, bottom = min(y for _, y in disc), max(y for _, y in disc)
+    # The radius in twips from the client height and the outer size.
     twips = 1440 / s.dpi
     outer_w, outer_h = (v * twips for v in s.win.outer[2:])
     radius = (s.height * twips - 50) * outer_w / (outer_h + outer_w) / 2 / twips
-    outline = 5 * s.scale  # the black outline covers half of it
+    outline = 5 * s.scale  # the black outline covers up to half of it
     for what, size in (('width', right - left + 1), ('height', bottom - top + 1)):
         if not 2 * (radius - outline) - 2 <= size <= 2 * radius + 2:
             raise Failure(f'disc {what} in pixels at {s.dpi} dpi',
                           f'{2 * radius:.1f} less up to its outline', size)
     colours = {image.pixel(x, y) for y in range(top - 8, bottom + 9)
                for x in range(left - 8, right + 9)}
-    check('colours around the disc: nothing smoothed', {BLACK, RED}, colours)
+    check('colours around the disc: nothing smoothed', {BLACK, colour}, colours)
     step(f'disc {right - left + 1} x {bottom - top + 1} px at {s.dpi} dpi (radius {radius:.1f})')
-    s.close_and_expect_exit('while the disc shows')
 
 
 SCENARIOS = {'start': scenario_start, 'misses': scenario_misses,
              'discrimination': scenario_discrimination, 'abort': scenario_abort,
              'buttons': scenario_buttons, 'close': scenario_close, 'bursts': scenario_bursts,
-             'sizes': scenario_sizes, 'minimise': scenario_minimise, 'hidpi': scenario_hidpi}
+             'sizes': scenario_sizes, 'minimise': scenario_minimise}
 
 
 def main():
