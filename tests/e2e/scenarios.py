@@ -79,6 +79,10 @@ def step(text):
 class Session:
     """One display on which the program is started, used and ended."""
 
+    # The chart's bars in screen pixels: a scaled desktop makes them larger.
+    miss_bar = MISS_BAR
+    bar_width = 5
+
     def __init__(self, program, workdir):
         self.program, self.workdir = program, workdir
         self.screen = open_screen()
@@ -333,7 +337,7 @@ class Session:
             bars = runs(y)
             check(f'number of white bars in row {y}', TRIALS, len(bars))
             for i, (start, width) in enumerate(bars):
-                check(f'width of bar {i} in row {y}', 5, width)
+                check(f'width of bar {i} in row {y}', self.bar_width, width)
                 expected = (0.5 + i) * self.outer_width / 26
                 centre = start + (width - 1) / 2
                 if abs(centre - expected) > 1:
@@ -345,8 +349,9 @@ class Session:
             while y >= 0 and image.pixel(start + 2, y) == WHITE:
                 y -= 1
             height = base - 1 - y
-            if abs(height - MISS_BAR) >= 1:
-                raise Failure(f'height of bar {i} (500 ms)', f'{MISS_BAR:.2f} px, rounded', height)
+            if abs(height - self.miss_bar) >= 1:
+                raise Failure(f'height of bar {i} (500 ms)', f'{self.miss_bar:.2f} px, rounded',
+                              height)
             for x in range(start, start + width):
                 columns[x] = y + 1
 
@@ -359,7 +364,7 @@ class Session:
         if wrong:
             raise Failure('chart area between the labels: only the bars white, the rest black',
                           'no other pixels', f'{len(wrong)} others, first {wrong[:5]}')
-        step(f'bar chart: 25 white bars 5 px wide, {MISS_BAR:.0f} px high on Label2\'s top edge '
+        step(f'bar chart: 25 white bars {self.bar_width} px wide, {self.miss_bar:.0f} px high on Label2\'s top edge '
              f'(y {base}), centred at (0.5+i)/26 of {self.outer_width} px')
 
 
