@@ -34,7 +34,7 @@ run_packages=(
 # reader uses, Qt's SVG plugins to render the icon's SVG, the sanitizer and
 # fuzzer runtimes, the style checkers, the Debian packaging checks, and
 # the Windows build (mingw-w64, ImageMagick for its icon) with Wine, which
-# runs its tests.
+# runs its tests and the bench's wine desk.
 test_packages=(
     libqt6svg6
     xvfb xdotool x11-utils

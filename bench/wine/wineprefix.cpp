@@ -18,8 +18,8 @@ constexpr double BootDeadlineMs = 120000;
 
 WinePrefix::WinePrefix(const std::string &display)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zappomat-bench-wine.XXXXXX")
-                              .string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "zappomat-bench-wine.XXXXXX").string();
     if (!mkdtemp(pattern.data()))
         throw std::runtime_error("no folder for the Wine prefix");
     folder = pattern;
@@ -36,22 +36,27 @@ WinePrefix::WinePrefix(const std::string &display)
     for (const double deadline = Now() + BootDeadlineMs; waitpid(boot, &status, WNOHANG) == 0;) {
         if (Now() > deadline || !Running(server)) {
             Stop(boot);
-            Stop(server);
+            End();
             throw std::runtime_error("the Wine prefix did not boot");
         }
         Nap(50000);
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        Stop(server);
+        End();
         throw std::runtime_error("wineboot failed in " + folder);
     }
 }
 
 WinePrefix::~WinePrefix()
 {
-    // Ends every process of the prefix, its services and the desktop
-    // process that a program's first window started among them; these
-    // outlive a server that is merely stopped.
+    End();
+}
+
+// Ends every process of the prefix, its services and the desktop process
+// that a program's first window started among them: these outlive a
+// server that is merely stopped. Then the prefix goes.
+void WinePrefix::End()
+{
     int status = 0;
     Output("/usr/bin/wineserver", {"--kill"}, environment, status);
     Stop(server);

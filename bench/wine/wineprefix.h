@@ -21,6 +21,8 @@ public:
     const Environment &ProgramEnvironment() const { return environment; }
 
 private:
+    void End();
+
     std::string folder;
     Environment environment;
     pid_t server = 0;

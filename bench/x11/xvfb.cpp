@@ -16,8 +16,9 @@ namespace bench {
 
 namespace {
 
-const std::vector<std::string> ServerArguments{
-    "-nolisten", "tcp", "-dpi", "96", "-screen", "0", "1280x1024x24", "-br", "-noreset"};
+const std::vector<std::string> ServerArguments{"-nolisten",    "tcp",     "-dpi",
+                                               "96",           "-screen", "0",
+                                               "1280x1024x24", "-br",     "-noreset"};
 
 } // namespace
 
