@@ -154,6 +154,18 @@ void MeasureStartup(Desk &desk, const std::string &program, const Options &o, Me
     }
 }
 
+// The file of the program that `desk` runs. Where it has no Windows build
+// for a desk that runs those, `m` says so and nothing is measured, which
+// fails nothing.
+std::string ProgramOn(const Desk &desk, const Program &p, Measured &m)
+{
+    if (!desk.RunsWindowsBuild())
+        return p.path;
+    if (p.exe.empty())
+        m.failure = "not measured: no Windows build (--exe)";
+    return p.exe;
+}
+
 int Run(const Options &o)
 {
     Results r;
@@ -193,13 +205,7 @@ int Run(const Options &o)
                 attempt(spare, [&] { x.delivery = desk->PressDelivery(); });
             }
             Progress(r.desks.back() + ": " + o.programs[p].label);
-            const std::string &path = desk->RunsWindowsBuild() ? o.programs[p].exe
-                                                               : o.programs[p].path;
-            if (path.empty()) {
-                // Not a failure: this program has no Windows build.
-                m.failure = "not measured: no Windows build (--exe)";
-                continue;
-            }
+            const std::string path = ProgramOn(*desk, o.programs[p], m);
             attempt(m, [&] { Measure(*desk, path, o, m); });
             m.looks = m.normal.probeGap.Summarise();
             attempt(m, [&] { MeasureStartup(*desk, path, o, m); });

@@ -2,11 +2,13 @@
 // does, through the window texts of its child windows:
 //   reader texts TITLE          the texts of the child windows of the
 //                               visible top-level window titled TITLE, one
-//                               a line, UTF-8, with \, CR and LF escaped
+//                               a line, UTF-8, with \, tab, CR and LF escaped
 //   reader press TITLE BUTTON   clicks the button BUTTON of that window
 //                               ('&' ignored) as a click on it would
 // Exit status 0 if the window (and button) was found, 1 if not, 2 on a
 // bad command line.
+#include "lineescape.h"
+
 #include <windows.h>
 
 #include <cstdio>
@@ -56,25 +58,14 @@ std::vector<HWND> Children(HWND parent)
     return children;
 }
 
-std::string Escaped(const std::wstring &text)
+std::string Utf8(const std::wstring &text)
 {
     const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()),
                                          nullptr, 0, nullptr, nullptr);
     std::string utf8(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), utf8.data(), size,
-                        nullptr, nullptr);
-    std::string out;
-    for (const char c : utf8) {
-        if (c == '\\')
-            out += "\\\\";
-        else if (c == '\r')
-            out += "\\r";
-        else if (c == '\n')
-            out += "\\n";
-        else
-            out += c;
-    }
-    return out;
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), utf8.data(),
+                        size, nullptr, nullptr);
+    return utf8;
 }
 
 std::wstring WithoutMnemonic(std::wstring text)
@@ -86,7 +77,7 @@ std::wstring WithoutMnemonic(std::wstring text)
 int Texts(HWND window)
 {
     for (const HWND child : Children(window)) {
-        const std::string line = Escaped(Text(child)) + "\n";
+        const std::string line = bench::Escaped(Utf8(Text(child))) + "\n";
         std::fwrite(line.data(), 1, line.size(), stdout);
     }
     return 0;

@@ -1,8 +1,10 @@
 #include "winereader.h"
 
 #include "clock.h"
+#include "lineescape.h"
 #include "processes.h"
 
+#include <algorithm>
 #include <sstream>
 #include <utility>
 
@@ -15,20 +17,6 @@ const QString Window = QStringLiteral("Zappomat");
 const QString Message = QStringLiteral("zappomat");
 
 const std::string Wine = "/usr/bin/wine";
-
-QString Unescaped(const std::string &line)
-{
-    std::string out;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        if (line[i] != '\\' || i + 1 == line.size()) {
-            out += line[i];
-            continue;
-        }
-        const char next = line[++i];
-        out += next == 'n' ? '\n' : next == 'r' ? '\r' : next;
-    }
-    return QString::fromStdString(out);
-}
 
 QString WithoutMnemonic(QString text)
 {
@@ -51,7 +39,7 @@ std::optional<std::vector<QString>> WineReader::Texts(const QString &title)
     std::vector<QString> texts;
     std::istringstream lines(out);
     for (std::string line; std::getline(lines, line);)
-        texts.push_back(Unescaped(line));
+        texts.push_back(QString::fromStdString(Unescaped(line)));
     return texts;
 }
 
@@ -83,10 +71,8 @@ bool WineReader::PressButton(const QString &name, double timeoutMs)
 
 bool WineReader::ShowsButton(const QString &name)
 {
-    for (const QString &text : Texts(Message).value_or(std::vector<QString>{}))
-        if (WithoutMnemonic(text) == name)
-            return true;
-    return false;
+    return std::ranges::any_of(Texts(Message).value_or(std::vector<QString>{}),
+                               [&](const QString &text) { return WithoutMnemonic(text) == name; });
 }
 
 } // namespace bench

@@ -1,8 +1,7 @@
 #include "xdesk.h"
 
 #include "x11session.h"
-#include "xscreen.h"
-#include "xstart.h"
+#include "xserverdesk.h"
 #include "xvfb.h"
 
 #include <optional>
@@ -13,7 +12,7 @@ namespace {
 
 // An X server of the desk's own: a bare Xvfb, or one under the window
 // manager `wm`.
-class XDesk : public Desk {
+class XDesk : public XServerDesk {
 public:
     XDesk(const std::string &display, const std::string &wm) : display(display)
     {
@@ -21,41 +20,18 @@ public:
             bare.emplace(display);
         else
             managed.emplace(display, wm);
-        eyes = std::make_unique<XScreen>(display);
+        Watch(display);
     }
-
-    Screen &Eyes() override { return *eyes; }
 
     std::map<std::string, std::string> ProgramEnvironment() const override
     {
         return {{"DISPLAY", display}, {"QT_QPA_PLATFORM", "xcb"}};
     }
 
-    std::optional<Rect> WindowOf(pid_t pid) override
-    {
-        if (const unsigned long window = eyes->WindowOf(pid))
-            return eyes->Geometry(window);
-        return std::nullopt;
-    }
-
-    std::pair<pid_t, double> StartTimed(const std::string &path) override
-    {
-        if (!grab)
-            grab = std::make_unique<ShmGrab>(eyes->Handle(), Width, Height);
-        return StartToFirstPaint(*eyes, *grab, {path}, ProgramEnvironment());
-    }
-
-    std::vector<double> PressDelivery() override { return eyes->PressDelivery(200); }
-    std::vector<double> FrameReceipt() const override { return {}; }
-
 private:
-    // Both windows open at this client size.
-    static constexpr int Width = 792, Height = 573;
     std::string display;
     std::optional<Xvfb> bare;
     std::optional<X11Session> managed;
-    std::unique_ptr<XScreen> eyes;
-    std::unique_ptr<ShmGrab> grab; // made beforehand, so that only looking happens
 };
 
 } // namespace
