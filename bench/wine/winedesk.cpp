@@ -5,6 +5,8 @@
 #include "xserverdesk.h"
 #include "xvfb.h"
 
+#include <memory>
+
 namespace bench {
 
 namespace {
@@ -13,7 +15,7 @@ namespace {
 // window, and sets its _NET_WM_PID to the process the bench started.
 class WineDesk : public XServerDesk {
 public:
-    WineDesk() : prefix(server.Name()) { Watch(server.Name()); }
+    WineDesk() : wine(std::make_shared<Wine>()) { Watch(wine->server.Name(), wine); }
 
     std::unique_ptr<ResultReader> Reader() override
     {
@@ -29,12 +31,15 @@ public:
 
     std::map<std::string, std::string> ProgramEnvironment() const override
     {
-        return prefix.ProgramEnvironment();
+        return wine->prefix.ProgramEnvironment();
     }
 
 private:
-    Xvfb server;
-    WinePrefix prefix;
+    struct Wine {
+        Xvfb server;
+        WinePrefix prefix{server.Name()};
+    };
+    std::shared_ptr<Wine> wine;
 };
 
 } // namespace

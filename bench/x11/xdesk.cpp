@@ -4,7 +4,7 @@
 #include "xserverdesk.h"
 #include "xvfb.h"
 
-#include <optional>
+#include <memory>
 
 namespace bench {
 
@@ -17,10 +17,9 @@ public:
     XDesk(const std::string &display, const std::string &wm) : display(display)
     {
         if (wm.empty())
-            bare.emplace(display);
+            Watch(display, std::make_shared<Xvfb>(display));
         else
-            managed.emplace(display, wm);
-        Watch(display);
+            Watch(display, std::make_shared<X11Session>(display, wm));
     }
 
     std::map<std::string, std::string> ProgramEnvironment() const override
@@ -30,8 +29,6 @@ public:
 
 private:
     std::string display;
-    std::optional<Xvfb> bare;
-    std::optional<X11Session> managed;
 };
 
 } // namespace

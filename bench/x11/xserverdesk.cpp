@@ -5,6 +5,7 @@
 #include "xscreen.h"
 
 #include <stdexcept>
+#include <utility>
 
 namespace bench {
 
@@ -19,8 +20,9 @@ constexpr int Width = 792, Height = 573;
 XServerDesk::XServerDesk() = default;
 XServerDesk::~XServerDesk() = default;
 
-void XServerDesk::Watch(const std::string &display)
+void XServerDesk::Watch(const std::string &display, std::shared_ptr<void> running)
 {
+    server = std::move(running);
     eyes = std::make_unique<XScreen>(display);
 }
 

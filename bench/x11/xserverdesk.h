@@ -33,10 +33,12 @@ public:
     std::vector<double> FrameReceipt() const override { return {}; }
 
 protected:
-    // Once the X server on `display` runs.
-    void Watch(const std::string &display);
+    // Once the X server on `display` runs; `server` keeps it, and whatever
+    // else the desk runs on it, until the robot's connection to it is gone.
+    void Watch(const std::string &display, std::shared_ptr<void> server);
 
 private:
+    std::shared_ptr<void> server; // goes last
     std::unique_ptr<XScreen> eyes;
     std::unique_ptr<ShmGrab> grab; // made beforehand, so that only looking happens
 };
