@@ -16,21 +16,21 @@ LRESULT CALLBACK Handle(HWND window, UINT message, WPARAM w, LPARAM l)
 
 } // namespace
 
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show)
+int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, PWSTR, int nShowCmd)
 {
     WNDCLASSW c{};
     c.lpfnWndProc = Handle;
-    c.hInstance = instance;
+    c.hInstance = hInstance;
     c.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)); // IDC_ARROW
-    c.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    c.hbrBackground = GetSysColorBrush(COLOR_WINDOW);
     c.lpszClassName = L"BareWindow";
     RegisterClassW(&c);
     RECT r{0, 0, 792, 573};
     AdjustWindowRectEx(&r, WS_OVERLAPPEDWINDOW, FALSE, 0);
     const HWND window = CreateWindowExW(0, c.lpszClassName, L"Bare window", WS_OVERLAPPEDWINDOW,
                                         CW_USEDEFAULT, CW_USEDEFAULT, r.right - r.left,
-                                        r.bottom - r.top, nullptr, nullptr, instance, nullptr);
-    ShowWindow(window, show);
+                                        r.bottom - r.top, nullptr, nullptr, hInstance, nullptr);
+    ShowWindow(window, nShowCmd);
     MSG m;
     while (GetMessageW(&m, nullptr, 0, 0) > 0) {
         TranslateMessage(&m);

@@ -17,6 +17,12 @@
 
 namespace {
 
+// The enumerations hand their caller's pointer back as an integer.
+template <class Pointer> Pointer PointerFrom(LPARAM parameter)
+{
+    return reinterpret_cast<Pointer>(parameter); // NOLINT(performance-no-int-to-ptr)
+}
+
 std::wstring Text(HWND window)
 {
     std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
@@ -35,8 +41,8 @@ HWND TopLevel(const std::wstring &title)
     } search{&title};
     EnumWindows(
         [](HWND window, LPARAM l) -> BOOL {
-            auto *s = reinterpret_cast<Search *>(l);
-            if (!IsWindowVisible(window) || Text(window) != *s->title)
+            auto *s = PointerFrom<Search *>(l);
+            if (IsWindowVisible(window) == FALSE || Text(window) != *s->title)
                 return TRUE;
             s->found = window;
             return FALSE;
@@ -51,7 +57,7 @@ std::vector<HWND> Children(HWND parent)
     EnumChildWindows(
         parent,
         [](HWND child, LPARAM l) -> BOOL {
-            reinterpret_cast<std::vector<HWND> *>(l)->push_back(child);
+            PointerFrom<std::vector<HWND> *>(l)->push_back(child);
             return TRUE;
         },
         reinterpret_cast<LPARAM>(&children));
@@ -63,8 +69,8 @@ std::string Utf8(const std::wstring &text)
     const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()),
                                          nullptr, 0, nullptr, nullptr);
     std::string utf8(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), utf8.data(),
-                        size, nullptr, nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), utf8.data(), size,
+                        nullptr, nullptr);
     return utf8;
 }
 
