@@ -13,6 +13,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'e2e'))
 
+import edgecases  # noqa: E402
 import scenarios  # noqa: E402
 from scenarios import (ABORT, BOX_TITLE, MAIN_TITLE, PREMATURE, QUIET, REACTION,  # noqa: E402
                        START_TEXT, STARTUP, TRIALS, WRONG_COLOUR, YELLOW, Failure, check,
@@ -447,7 +448,11 @@ def check_disc(s, colour):
 SCENARIOS = {'start': scenario_start, 'misses': scenario_misses,
              'discrimination': scenario_discrimination, 'abort': scenario_abort,
              'buttons': scenario_buttons, 'close': scenario_close, 'bursts': scenario_bursts,
-             'sizes': scenario_sizes, 'minimise': scenario_minimise}
+             'sizes': scenario_sizes, 'minimise': scenario_minimise,
+             # The Linux edge cases, as they are.
+             'doubleclick': edgecases.scenario_doubleclick,
+             'arguments': edgecases.scenario_arguments,
+             'messagedisc': edgecases.scenario_messagedisc}
 
 
 def main():
