@@ -51,7 +51,8 @@ export DISPLAY=":$(head -n1 "$runtime/display")"
 wine_prefix_enter "$template" "$runtime"
 unset WAYLAND_DISPLAY
 if [ "$dpi" != 96 ]; then
-    # Where Windows keeps the scaling that its display settings choose.
+    # The system scaling, where Windows keeps it (read at sign-in there,
+    # at each program's start under Wine).
     wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f \
         >"$work/reg.log" 2>&1
 fi
