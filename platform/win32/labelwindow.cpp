@@ -4,6 +4,7 @@
 #include "habitualpresses.h"
 #include "surfacewindow.h"
 #include "utf16.h"
+#include "windowclass.h"
 
 #include <cmath>
 
@@ -13,25 +14,11 @@ namespace {
 
 constexpr wchar_t ClassName[] = L"ZappomatLabel";
 
-ATOM RegisterOnce(WNDPROC procedure)
-{
-    static const ATOM atom = [procedure] {
-        WNDCLASSEXW c{};
-        c.cbSize = sizeof c;
-        c.lpfnWndProc = procedure;
-        c.hInstance = GetModuleHandleW(nullptr);
-        c.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        c.lpszClassName = ClassName;
-        return RegisterClassExW(&c);
-    }();
-    return atom;
-}
-
 } // namespace
 
-LabelWindow::LabelWindow(SurfaceWindow &surface) : surface(surface)
+LabelWindow::LabelWindow(SurfaceWindow &surface) : PlacedLabel(surface), surface(surface)
 {
-    RegisterOnce(Procedure);
+    RegisterWindowClass(ClassName, Dispatch<LabelWindow>, nullptr);
     window = CreateWindowExW(0, ClassName, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0,
                              surface.Handle(), nullptr, GetModuleHandleW(nullptr), this);
 }
@@ -55,48 +42,6 @@ void LabelWindow::SetVisible(bool visible)
     ShowWindow(window, visible ? SW_SHOWNA : SW_HIDE);
 }
 
-// Stored in pixels, so a label keeps its place and size when the unit changes.
-float LabelWindow::Left() const
-{
-    return static_cast<float>(surface.PixelsToUnitsX(left));
-}
-float LabelWindow::Top() const
-{
-    return static_cast<float>(surface.PixelsToUnitsY(top));
-}
-float LabelWindow::Width() const
-{
-    return static_cast<float>(surface.PixelsToUnitsX(width));
-}
-float LabelWindow::Height() const
-{
-    return static_cast<float>(surface.PixelsToUnitsY(height));
-}
-
-void LabelWindow::SetLeft(float units)
-{
-    left = surface.UnitsToPixelsX(units);
-    Place();
-}
-
-void LabelWindow::SetTop(float units)
-{
-    top = surface.UnitsToPixelsY(units);
-    Place();
-}
-
-void LabelWindow::SetWidth(float units)
-{
-    width = surface.UnitsToPixelsX(units);
-    Place();
-}
-
-void LabelWindow::SetHeight(float units)
-{
-    height = surface.UnitsToPixelsY(units);
-    Place();
-}
-
 void LabelWindow::SetColours(Rgb textColour, Rgb backColour)
 {
     text = textColour;
@@ -113,12 +58,8 @@ void LabelWindow::SetFont(const char *faceName, double size)
 
 void LabelWindow::Rescale(double scale)
 {
-    left *= scale;
-    top *= scale;
-    width *= scale;
-    height *= scale;
     MakeFont();
-    Place();
+    PlacedLabel::Rescale(scale);
 }
 
 void LabelWindow::MakeFont()
@@ -136,13 +77,10 @@ void LabelWindow::MakeFont()
     InvalidateRect(window, nullptr, FALSE);
 }
 
-void LabelWindow::Place()
+void LabelWindow::Place(double x, double y, double w, double h)
 {
     const auto round = [](double v) { return static_cast<int>(std::lround(v)); };
-    // The same edges as a rectangle of these unrounded pixels would cover.
-    const int x = round(left);
-    const int y = round(top);
-    MoveWindow(window, x, y, round(left + width) - x, round(top + height) - y, TRUE);
+    MoveWindow(window, round(x), round(y), round(w), round(h), TRUE);
 }
 
 void LabelWindow::Paint()
@@ -164,17 +102,6 @@ void LabelWindow::Paint()
     DrawTextW(dc, caption.c_str(), length, &area, DT_LEFT | DT_TOP | DT_WORDBREAK | DT_NOPREFIX);
     SelectObject(dc, before);
     EndPaint(window, &ps);
-}
-
-LRESULT CALLBACK LabelWindow::Procedure(HWND window, UINT message, WPARAM w, LPARAM l)
-{
-    if (message == WM_NCCREATE) {
-        auto *self = static_cast<LabelWindow *>(reinterpret_cast<CREATESTRUCTW *>(l)->lpCreateParams);
-        self->window = window;
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    }
-    auto *self = reinterpret_cast<LabelWindow *>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    return self ? self->Handle(message, w, l) : DefWindowProcW(window, message, w, l);
 }
 
 // The second press of a habitual double click stays with the label as

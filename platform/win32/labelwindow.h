@@ -1,7 +1,7 @@
 #pragma once
 
 #include "colour.h"
-#include "label.h"
+#include "placedlabel.h"
 
 #include "win32.h"
 
@@ -16,7 +16,7 @@ class SurfaceWindow;
 // A child window that paints its caption opaque, left-aligned, wrapped at
 // words and cut off at its height. The caption is its window text, which
 // a screen reader reads. Its geometry is in the surface's logical units.
-class LabelWindow : public Label {
+class LabelWindow : public PlacedLabel {
 public:
     explicit LabelWindow(SurfaceWindow &surface);
     ~LabelWindow() override;
@@ -25,15 +25,6 @@ public:
 
     void SetCaption(const std::string &utf8) override;
     void SetVisible(bool visible) override;
-    float Height() const override;
-
-    float Left() const;
-    float Top() const;
-    float Width() const;
-    void SetLeft(float units);
-    void SetTop(float units);
-    void SetWidth(float units);
-    void SetHeight(float units);
 
     void SetColours(Rgb text, Rgb back);
     // A bold face at the window's DPI.
@@ -45,10 +36,11 @@ public:
     std::function<void(std::int16_t button)> OnPress;
 
 private:
-    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM w, LPARAM l);
+    template <class Owner> friend LRESULT CALLBACK Dispatch(HWND, UINT, WPARAM, LPARAM);
+    void Attach(HWND created) { window = created; }
     LRESULT Handle(UINT message, WPARAM w, LPARAM l);
     void Paint();
-    void Place();
+    void Place(double x, double y, double w, double h) override;
     void MakeFont();
 
     SurfaceWindow &surface;
@@ -58,8 +50,6 @@ private:
     double points = 0;
     Rgb text = 0;
     Rgb back = 0;
-    // Screen pixels, unrounded.
-    double left = 0, top = 0, width = 0, height = 0;
 };
 
 } // namespace zappomat

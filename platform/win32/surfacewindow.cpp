@@ -2,7 +2,9 @@
 
 #include "dpi.h"
 #include "dwmsync.h"
+#include "qpcclock.h"
 #include "utf16.h"
+#include "windowclass.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,35 +15,11 @@ namespace zappomat {
 namespace {
 
 constexpr wchar_t ClassName[] = L"Zappomat";
+// The labels are child windows, which the surface's paint leaves alone.
 constexpr DWORD Style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
-
-// A unit's size in pixels that makes `extent` pixels measure `units`. An
-// empty axis keeps a finite unit so that reading it back gives 0, not NaN.
-double PixelsPerUnit(LONG extent, float units, double current)
-{
-    if (!(units > 0) || !std::isfinite(units))
-        return current;
-    return std::max<LONG>(extent, 1) / static_cast<double>(units);
-}
 
 // More than any window: a clear erases all of it.
 constexpr LONG Everywhere = std::numeric_limits<LONG>::max() / 2;
-
-// No CS_DBLCLKS: a second press in quick succession arrives as a press.
-ATOM RegisterOnce(WNDPROC procedure)
-{
-    static const ATOM atom = [procedure] {
-        WNDCLASSEXW c{};
-        c.cbSize = sizeof c;
-        c.lpfnWndProc = procedure;
-        c.hInstance = GetModuleHandleW(nullptr);
-        c.hIcon = LoadIconW(c.hInstance, MAKEINTRESOURCEW(1));
-        c.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        c.lpszClassName = ClassName;
-        return RegisterClassExW(&c);
-    }();
-    return atom;
-}
 
 RECT Intersection(const RECT &a, const RECT &b)
 {
@@ -53,14 +31,17 @@ RECT Intersection(const RECT &a, const RECT &b)
 } // namespace
 
 SurfaceWindow::SurfaceWindow(const std::string &caption, SIZE clientTwips)
-    : designTwips(clientTwips), display(std::make_unique<DwmSync>(clock))
+    : DrawingSurface(std::make_unique<QpcTickCounter>(),
+                     static_cast<double>(DesignDpi) / TwipsPerInch),
+      designTwips(clientTwips), display(std::make_unique<DwmSync>(Clock()))
 {
-    RegisterOnce(Procedure);
+    RegisterWindowClass(ClassName, Dispatch<SurfaceWindow>,
+                        LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1)));
     window = CreateWindowExW(0, ClassName, Wide(caption).c_str(), Style, CW_USEDEFAULT,
                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
                              GetModuleHandleW(nullptr), this);
     dpi = WindowDpi(window);
-    pixelsPerUnitX = pixelsPerUnitY = static_cast<double>(dpi) / TwipsPerInch;
+    ResetUnits(static_cast<double>(dpi) / TwipsPerInch);
     // The design's client size at the DPI of the screen the window is on.
     const SIZE design{MulDiv(designTwips.cx, static_cast<int>(dpi), TwipsPerInch),
                       MulDiv(designTwips.cy, static_cast<int>(dpi), TwipsPerInch)};
@@ -95,26 +76,6 @@ void SurfaceWindow::ReadClientSize()
     RECT r{};
     GetClientRect(window, &r);
     client = SIZE{r.right, r.bottom};
-}
-
-float SurfaceWindow::SurfaceWidth() const
-{
-    return static_cast<float>(PixelsToUnitsX(ClientSize().cx));
-}
-
-float SurfaceWindow::SurfaceHeight() const
-{
-    return static_cast<float>(PixelsToUnitsY(ClientSize().cy));
-}
-
-void SurfaceWindow::SetSurfaceWidth(float units)
-{
-    pixelsPerUnitX = PixelsPerUnit(ClientSize().cx, units, pixelsPerUnitX);
-}
-
-void SurfaceWindow::SetSurfaceHeight(float units)
-{
-    pixelsPerUnitY = PixelsPerUnit(ClientSize().cy, units, pixelsPerUnitY);
 }
 
 int SurfaceWindow::WindowWidth() const
@@ -164,7 +125,7 @@ void SurfaceWindow::Repaint(const RECT &area)
 
 HGDIOBJ SurfaceWindow::Pen(Rgb colour, bool flat) const
 {
-    const int width = MulDiv(lineWidth, static_cast<int>(dpi), DesignDpi);
+    const int width = MulDiv(LineWidth(), static_cast<int>(dpi), DesignDpi);
     const LOGBRUSH brush{BS_SOLID, ToColorref(colour), 0};
     // Flat caps: a line is exactly as long as its end points say.
     const DWORD caps = flat ? PS_ENDCAP_FLAT : PS_ENDCAP_ROUND;
@@ -201,12 +162,12 @@ void SurfaceWindow::DrawLine(double x1, double y1, double x2, double y2, Rgb col
     HDC dc = image.Dc();
     HGDIOBJ pen = Pen(colour, true);
     HGDIOBJ before = SelectObject(dc, pen);
-    SetROP2(dc, raster == RasterMode::NotCopyPen ? R2_NOTCOPYPEN : R2_COPYPEN);
+    SetROP2(dc, CurrentRasterMode() == RasterMode::NotCopyPen ? R2_NOTCOPYPEN : R2_COPYPEN);
     MoveToEx(dc, from.x, from.y, nullptr);
     LineTo(dc, to.x, to.y);
     SelectObject(dc, before);
     DeleteObject(pen);
-    const LONG margin = MulDiv(lineWidth, static_cast<int>(dpi), DesignDpi) + 1;
+    const LONG margin = MulDiv(LineWidth(), static_cast<int>(dpi), DesignDpi) + 1;
     const RECT area{std::min(from.x, to.x) - margin, std::min(from.y, to.y) - margin,
                     std::max(from.x, to.x) + margin, std::max(from.y, to.y) + margin};
     Include(area);
@@ -225,17 +186,17 @@ void SurfaceWindow::DrawDisc(double cx, double cy, double radius)
     const RECT box{static_cast<LONG>(std::lround(x - r)), static_cast<LONG>(std::lround(y - r)),
                    static_cast<LONG>(std::lround(x + r)), static_cast<LONG>(std::lround(y + r))};
     HDC dc = image.Dc();
-    HGDIOBJ pen = Pen(foreground, false);
-    HBRUSH brush = CreateSolidBrush(ToColorref(fill));
+    HGDIOBJ pen = Pen(ForegroundColour(), false);
+    HBRUSH brush = CreateSolidBrush(ToColorref(FillColour()));
     HGDIOBJ oldPen = SelectObject(dc, pen);
     HGDIOBJ oldBrush = SelectObject(dc, brush);
-    SetROP2(dc, raster == RasterMode::NotCopyPen ? R2_NOTCOPYPEN : R2_COPYPEN);
+    SetROP2(dc, CurrentRasterMode() == RasterMode::NotCopyPen ? R2_NOTCOPYPEN : R2_COPYPEN);
     Ellipse(dc, box.left, box.top, box.right, box.bottom);
     SelectObject(dc, oldBrush);
     SelectObject(dc, oldPen);
     DeleteObject(brush);
     DeleteObject(pen);
-    const LONG reach = MulDiv(lineWidth, static_cast<int>(dpi), DesignDpi) + 1;
+    const LONG reach = MulDiv(LineWidth(), static_cast<int>(dpi), DesignDpi) + 1;
     RECT area = box;
     InflateRect(&area, reach, reach);
     Include(area);
@@ -244,11 +205,7 @@ void SurfaceWindow::DrawDisc(double cx, double cy, double radius)
     // report of that moment where it gives one, else the clock.
     display->BeforeRepaint();
     Repaint(area);
-    shownMoment = display->WaitUntilShown();
-    if (shownMoment)
-        ticks.Stamp(*shownMoment);
-    else
-        ticks.Unstamp();
+    MarkShown(display->WaitUntilShown());
 }
 
 void SurfaceWindow::Paint()
@@ -273,7 +230,7 @@ void SurfaceWindow::Paint()
 void SurfaceWindow::Resized()
 {
     ReadClientSize();
-    pixelsPerUnitX = pixelsPerUnitY = static_cast<double>(dpi) / TwipsPerInch;
+    ResetUnits(static_cast<double>(dpi) / TwipsPerInch);
     if (!image.Empty())
         EnsureImage();
     if (OnResize)
@@ -302,17 +259,6 @@ void SurfaceWindow::Press(std::int16_t button)
     const PressHandler &handler = presses.SecondOfHabitual() ? OnSecondPress : OnPress;
     if (handler)
         handler(button);
-}
-
-LRESULT CALLBACK SurfaceWindow::Procedure(HWND window, UINT message, WPARAM w, LPARAM l)
-{
-    if (message == WM_NCCREATE) {
-        auto *self = static_cast<SurfaceWindow *>(reinterpret_cast<CREATESTRUCTW *>(l)->lpCreateParams);
-        self->window = window;
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    }
-    auto *self = reinterpret_cast<SurfaceWindow *>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    return self ? self->Handle(message, w, l) : DefWindowProcW(window, message, w, l);
 }
 
 LRESULT SurfaceWindow::Handle(UINT message, WPARAM w, LPARAM l)

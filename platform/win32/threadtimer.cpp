@@ -4,47 +4,23 @@
 
 namespace zappomat {
 
-ThreadTimer::ThreadTimer(TimerThread &thread)
-    : thread(thread), slot(thread.Add([this] {
-          if (OnTick)
-              OnTick();
-      }))
+ThreadTimer::ThreadTimer(TimerThread &thread) : thread(thread), slot(thread.Add([this] { Tick(); }))
 {
 }
 
-void ThreadTimer::SetPeriod(int milliseconds)
-{
-    period = milliseconds;
-    Apply(period > 0 && CountFrom ? CountFrom() : std::nullopt);
-}
-
-void ThreadTimer::SetActive(bool on)
-{
-    active = on;
-    Apply(std::nullopt);
-}
-
-// Every write restarts the countdown from now, or from `origin`, a tick
-// count not in the future; or it stops the timer.
+// The tick count is the performance counter's milliseconds, low 32 bits.
 void ThreadTimer::Apply(std::optional<std::uint32_t> origin)
 {
-    if (!active || period <= 0) {
+    if (!Running()) {
         thread.Schedule(slot, std::nullopt, 0);
         return;
     }
     const std::int64_t now = Qpc::Now();
-    const std::int64_t length = Qpc::CountsAt(static_cast<std::uint64_t>(period));
-    const std::uint64_t nowMs = Qpc::Milliseconds(now);
-    // Unsigned: right across the tick count's wrap.
-    const std::uint32_t age = origin ? static_cast<std::uint32_t>(nowMs) - *origin : 0;
-    if (origin && age <= static_cast<std::uint32_t>(period)) {
-        // The expiry on a whole millisecond, as the tick counter reads it:
-        // a press read at origin + period - 1 is still in time.
-        const std::uint64_t expiry = nowMs - age + static_cast<std::uint64_t>(period);
-        thread.Schedule(slot, Qpc::CountsAt(expiry), length);
-        return;
-    }
-    thread.Schedule(slot, now + length, length);
+    const std::int64_t length = Qpc::CountsAt(static_cast<std::uint64_t>(Period()));
+    if (const auto expiry = ExpiryFrom(Qpc::Milliseconds(now), origin, Period()))
+        thread.Schedule(slot, Qpc::CountsAt(*expiry), length);
+    else
+        thread.Schedule(slot, now + length, length);
 }
 
 } // namespace zappomat
