@@ -293,10 +293,9 @@ def open_premature_message(s):
 
 def scenario_close(s):
     """Closing ends the program at once with status 0: by the window's
-    close button while idle and while a test runs, and by taskkill, as the
-    Task Manager's End task and a session's end ask, while idle and while a
-    message box is open. (While the box is open its owner is disabled, and
-    Windows lets neither its close button nor the task bar close it.)"""
+    close button while idle, while a test runs and while a message box is
+    open, and by taskkill, as the Task Manager's End task and a session's
+    end ask, while a message box is open and while idle."""
     s.launch()
     s.expect_start_screen('start screen', results=False)
     s.close_and_expect_exit('while idle')
@@ -305,6 +304,9 @@ def scenario_close(s):
     s.press_start_text()
     s.wait_disc('a test runs and shows a disc')
     s.close_and_expect_exit('while a test runs')
+
+    open_premature_message(s)
+    s.close_and_expect_exit('while a message box is open')
 
     open_premature_message(s)
     s.terminate_and_expect_exit('while a message box is open')
