@@ -411,8 +411,20 @@ def scenario_misses(s):
     s.expect_labels('a left press on the start text starts a test', False, False)
     for n in range(1, TRIALS + 1):
         s.wait_disc(f'disc {n} of {TRIALS} shows red', no_box=True, report=False)
-        s.wait_disc_gone(f'disc {n} goes unanswered', report=False)
+        if n < TRIALS:
+            s.wait_disc_gone(f'disc {n} goes unanswered', report=False)
         step(f'disc {n} of {TRIALS} showed red and went unanswered')
+    expect_all_misses_shown(s, RED)
+
+
+def expect_all_misses_shown(s, colour):
+    """The last unanswered disc, of `colour`, gives way to the results of
+    25 misses, which presses on the result text leave as they are. The
+    chart's bars may cross the points that wait_disc_gone reads."""
+    def gone():
+        samples = s.disc_samples()
+        return colour not in samples, f'colours at centre and around: {samples}'
+    wait_for('the last disc to go', gone, REACTION)
     label1, label2 = s.expect_start_screen('results: start text and result text shown', results=True)
     s.check_result_text(label2.name)
     s.check_bars(label1, label2)
