@@ -8,6 +8,7 @@ Usage: winescenarios.py SCENARIO PROGRAM READER WORKDIR DPI
 """
 
 import os
+import signal
 import subprocess
 import sys
 
@@ -88,6 +89,10 @@ class WineSession(scenarios.Session):
         self.outer_width = self.win.outer[2]
         step(f'program started, window "{MAIN_TITLE}" client {self.win.client}, '
              f'outer {self.win.outer}, {self.win.dpi} dpi')
+
+    def close(self):
+        super().close()
+        self.desktop.close()
 
     def refresh_window(self):
         self.win = self.desktop.main_window(MAIN_TITLE)
@@ -322,22 +327,10 @@ SCENARIOS = {'start': scenario_start, 'discrimination': scenario_discrimination,
 
 def main():
     scenario, program, reader, workdir, dpi = sys.argv[1:6]
-    s = WineSession(program, reader, workdir, int(dpi))
-    try:
-        SCENARIOS[scenario](s)
-    except Failure as f:
-        image = f.image or s.screen.grab_all()
-        path = image.save_png(os.path.join(workdir, 'failure.png'))
-        print(f'FAIL: {f.what}\n  expected: {f.expected!r}\n  seen:     {f.seen!r}\n'
-              f'  screenshot: {path}\n  program output: {workdir}/program-{s.runs}.log',
-              flush=True)
-        return 1
-    finally:
-        s.stop()
-        s.desktop.close()
-        s.screen.close()
-    print(f'PASS: {scenario}', flush=True)
-    return 0
+    # Turn run.sh's TERM into an ordinary exit so the program is ended.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
+    return scenarios.run(WineSession(program, reader, workdir, int(dpi)), scenario,
+                         SCENARIOS[scenario])
 
 
 if __name__ == '__main__':
