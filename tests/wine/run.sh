@@ -39,6 +39,9 @@ if [ "${1:-}" = --inside ]; then
     exit "$status"
 fi
 
+for built in "$3" "$4"; do
+    [ -f "$built" ] || { echo "FAIL: no $built (built by: cmake --workflow --preset windows)"; exit 1; }
+done
 template=$(realpath "$1") scenario=$2 program=$(realpath "$3") reader=$(realpath "$4") work=$5
 dpi=${6:-96}
 mkdir -p "$work"

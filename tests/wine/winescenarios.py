@@ -81,8 +81,8 @@ class WineSession(scenarios.Session):
         if abs(self.width - design[0]) > 1 or abs(self.height - design[1]) > 1:
             raise Failure(f'client size at {self.dpi} dpi', f'{design} +- 1 px',
                           (self.width, self.height))
-        # Wine draws no frame without a window manager: its X window is the
-        # client area, which both must tell alike.
+        # Without a window manager Wine draws no frame and maps the client
+        # area as the X window: the reader and the X server must agree.
         check('the X window is the client area', self.win.client, self.screen.geometry(self.window))
         # WindowWidth is the outer width, the frame that Windows draws
         # around the client area included.
