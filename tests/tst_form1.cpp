@@ -129,6 +129,10 @@ private slots:
     // it is a press, however long the desktop's interval.
     void doubleClickIsOnePress_data();
     void doubleClickIsOnePress();
+    // A habitual double click on a red disc whose second press lands while
+    // the wrong-colour message is open: one false reaction, one message.
+    void doubleClickOnARedDisc_data();
+    void doubleClickOnARedDisc();
     // A press on Label2 while the results show does nothing.
     void pressOnLabel2DoesNothing();
     // While a message is open, presses on the window and the start text
@@ -370,6 +374,63 @@ void Form1Test::doubleClickIsOnePress()
     // Each result a press's, none the missed disc's 500.
     for (int i = 0; i < trialIndex; ++i)
         QVERIFY(f.Test.State.Results[i] < MissValue);
+}
+
+void Form1Test::doubleClickOnARedDisc_data()
+{
+    QTest::addColumn<int>("interval"); // the desktop's
+    QTest::addColumn<int>("gap");      // ms from the first press to the second
+    QTest::newRow("400 ms interval, 100 ms") << 400 << 100;
+    QTest::newRow("1.6 s interval, 100 ms") << 1600 << 100;
+    QTest::newRow("1.6 s interval, 300 ms") << 1600 << 300;
+}
+
+void Form1Test::doubleClickOnARedDisc()
+{
+    QFETCH(int, interval);
+    QFETCH(int, gap);
+    const DesktopDoubleClickInterval desktop(interval);
+    Shown s;
+    Form1 &f = s.form;
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    f.Test.StartTest(2);
+    f.Test.OnStimulusTimer();
+    f.SetFillColour(Red);
+    const QPoint disc(396, 286);
+    const int pressed = QTest::lastMouseTimestamp + 10000; // apart from any press before
+    QStringList seen;
+    QMessageBox *first = nullptr;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            if (!box || !box->isVisible() || box == first)
+                continue;
+            seen << box->text();
+            if (first) {
+                box->button(QMessageBox::Ok)->click();
+                continue;
+            }
+            // Queued, so that this poll goes on inside any message it opens.
+            first = box;
+            QTimer::singleShot(0, [&] {
+                QTest::lastMouseTimestamp = pressed + gap - 1;
+                QTest::mouseClick(f.windowHandle(), Qt::LeftButton, {}, disc);
+                first->button(QMessageBox::Ok)->click();
+            });
+        }
+    });
+    poll.start(5);
+    QTest::lastMouseTimestamp = pressed - 1;
+    QTest::mousePress(f.windowHandle(), Qt::LeftButton, {}, disc);
+    QTest::mouseRelease(f.windowHandle(), Qt::LeftButton, {}, disc);
+    QCoreApplication::processEvents();
+
+    QCOMPARE(seen, QStringList{QString::fromStdString(WrongColourMessage(1))});
+    QCOMPARE(int(f.Test.State.FalseReactions), 1);
+    QCOMPARE(int(f.Test.State.TrialIndex), 0);
+    QVERIFY(!f.Test.State.AwaitingResponse);
+    QVERIFY(f.Timer1.Period() > 0 && f.Timer1.Active());
 }
 
 void Form1Test::pressesWhileMessageOpen()

@@ -14,8 +14,7 @@ class PressRouting {
 public:
     PressRouting(TestProcedure &test, std::function<bool()> messageOpen)
         : test(test), messageOpen(std::move(messageOpen))
-    {
-    }
+    {}
 
     // Label1 starts a test; Label2 takes its presses and does nothing.
     void Label1Press(std::int16_t button);

@@ -52,21 +52,21 @@ void LabelWidget::Place(double x, double y, double w, double h)
     setGeometry(QRectF(x, y, w, h).toRect());
 }
 
+// A press is a press, unless it is the second press of a habitual double
+// click, which stays with the label: labels show only while no disc awaits
+// a response.
 void LabelWidget::mousePressEvent(QMouseEvent *event)
 {
     event->accept();
-    if (OnPress)
+    if (OnPress && !surface.DoubleClicks().SecondPress(*event))
         OnPress(ButtonCode(event->button()));
 }
 
-// A double click is a press, unless it is the second press of a habitual
-// one, which stays with the label: labels show only while no disc awaits a
-// response.
+// Qt's name for a press that follows the one before within the desktop's
+// interval.
 void LabelWidget::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    event->accept();
-    if (OnPress && !surface.DoubleClicks().Habitual(*event))
-        OnPress(ButtonCode(event->button()));
+    mousePressEvent(event);
 }
 
 } // namespace zappomat

@@ -85,8 +85,9 @@ void SurfaceWidget::EnsureImage()
 void SurfaceWidget::BeginDrawing(QPainter &painter)
 {
     painter.begin(&image);
-    painter.setCompositionMode(CurrentRasterMode() == RasterMode::NotCopyPen ? QPainter::RasterOp_NotSource
-                                                                : QPainter::CompositionMode_Source);
+    painter.setCompositionMode(CurrentRasterMode() == RasterMode::NotCopyPen
+                                   ? QPainter::RasterOp_NotSource
+                                   : QPainter::CompositionMode_Source);
 }
 
 void SurfaceWidget::ClearSurface()
@@ -184,18 +185,19 @@ void SurfaceWidget::resizeEvent(QResizeEvent *)
 
 void SurfaceWidget::mousePressEvent(QMouseEvent *event)
 {
-    Press(*event, OnPress);
+    Press(*event);
 }
 
 // Qt delivers a press that follows the one before within the desktop's
 // double-click interval as this event instead of a press.
 void SurfaceWidget::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    Press(*event, doubleClicks.Habitual(*event) ? OnSecondPress : OnPress);
+    Press(*event);
 }
 
-void SurfaceWidget::Press(const QMouseEvent &event, const PressHandler &handler)
+void SurfaceWidget::Press(const QMouseEvent &event)
 {
+    const PressHandler &handler = doubleClicks.SecondPress(event) ? OnSecondPress : OnPress;
     // The press's reading is the moment the input system stamped on it,
     // however long it then waited in the queues, where that measured better.
     if (display->PressesCarryTheirTime())

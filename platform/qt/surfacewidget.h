@@ -41,7 +41,8 @@ public:
     void DrawLine(double x1, double y1, double x2, double y2, Rgb colour) override;
     void DrawDisc(double cx, double cy, double radius) override;
 
-    // Which double clicks are habitual, for this window's controls.
+    // Which presses are the second of a habitual double click, for this
+    // window's controls.
     const DoubleClickRule &DoubleClicks() const { return doubleClicks; }
 
     // Where the surface learns that a repaint reached the screen; chosen
@@ -57,7 +58,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
-    void Press(const QMouseEvent &event, const PressHandler &handler);
+    void Press(const QMouseEvent &event);
     void EnsureImage();
     void BeginDrawing(class QPainter &painter);
 

@@ -54,8 +54,7 @@ public:
 protected:
     DrawingSurface(std::unique_ptr<TickCounter> clock, double pixelsPerUnit)
         : SurfaceUnits(pixelsPerUnit), clock(std::move(clock))
-    {
-    }
+    {}
 
     // The drawing area's extent in the pixels the units are of.
     virtual int PixelWidth() const = 0;

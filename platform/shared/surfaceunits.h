@@ -11,8 +11,7 @@ namespace zappomat {
 class SurfaceUnits {
 public:
     explicit SurfaceUnits(double pixelsPerUnit) : perUnitX(pixelsPerUnit), perUnitY(pixelsPerUnit)
-    {
-    }
+    {}
 
     double UnitsToPixelsX(double units) const { return units * perUnitX; }
     double UnitsToPixelsY(double units) const { return units * perUnitY; }

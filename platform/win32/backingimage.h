@@ -19,7 +19,7 @@ public:
     // At least `size`, but no more than `bound` beyond what it holds;
     // new pixels take `background`, and a `scale` other than 1 stretches
     // what was there (the window moved to a screen of another DPI).
-    void Cover(SIZE size, SIZE bound, Rgb background, double scale = 1);
+    void Cover(SIZE wanted, SIZE bound, Rgb background, double scale = 1);
 
     bool Empty() const { return bitmap == nullptr; }
     HDC Dc() const { return dc; }

@@ -8,7 +8,6 @@ namespace {
 // import would keep the program from starting on anything older.
 template <class Function> Function User32(const char *name)
 {
-    // cppcheck-suppress cstyleCast ; GetProcAddress's result has to be cast
     return reinterpret_cast<Function>(
         reinterpret_cast<void *>(GetProcAddress(GetModuleHandleW(L"user32.dll"), name)));
 }
@@ -29,8 +28,8 @@ UINT WindowDpi(HWND window)
 
 SIZE OuterSize(SIZE client, DWORD style, DWORD exStyle, UINT dpi)
 {
-    static const auto forDpi =
-        User32<BOOL(WINAPI *)(LPRECT, DWORD, BOOL, DWORD, UINT)>("AdjustWindowRectExForDpi");
+    static const auto forDpi = User32<BOOL(WINAPI *)(LPRECT, DWORD, BOOL, DWORD, UINT)>(
+        "AdjustWindowRectExForDpi");
     RECT r{0, 0, client.cx, client.cy};
     if (!forDpi || !forDpi(&r, style, FALSE, exStyle, dpi))
         AdjustWindowRectEx(&r, style, FALSE, exStyle);

@@ -23,8 +23,8 @@ std::optional<std::uint32_t> DwmSync::WaitUntilShown()
         return std::nullopt;
     // The latest vertical blank, at which the flushed frame went up; the
     // span rule drops it where it came before the repaint began.
-    const auto shown =
-        static_cast<std::uint32_t>(Qpc::Milliseconds(static_cast<std::int64_t>(timing.qpcVBlank)));
+    const auto shown = static_cast<std::uint32_t>(
+        Qpc::Milliseconds(static_cast<std::int64_t>(timing.qpcVBlank)));
     if (!WithinSpan(shown, start, clock.timeGetTime()))
         return std::nullopt;
     return shown;

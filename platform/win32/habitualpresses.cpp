@@ -41,21 +41,17 @@ HabitualPresses::~HabitualPresses()
 LRESULT CALLBACK HabitualPresses::Hook(int code, WPARAM message, LPARAM details)
 {
     if (code == HC_ACTION && current) {
-        const auto *mouse = reinterpret_cast<const MOUSEHOOKSTRUCTEX *>(details);
+        const auto *mouse = PointerFrom<const MOUSEHOOKSTRUCTEX *>(details);
         const WPARAM w = mouse->mouseData; // the X button in its high word, as a wParam has it
-        if (const std::int16_t button = ButtonCode(static_cast<UINT>(message), w)) {
-            current->previous = current->latest;
-            current->latest = Seen{button, current->clock.timeGetTime()};
-        }
+        if (const std::int16_t button = ButtonCode(static_cast<UINT>(message), w))
+            current->second = current->pairing.Press(button, current->clock.timeGetTime());
     }
     return CallNextHookEx(nullptr, code, message, details);
 }
 
 bool HabitualPresses::SecondOfHabitual() const
 {
-    // Unsigned: a long interval across the counter's wrap stays long.
-    return previous && latest && previous->button == latest->button
-           && latest->time - previous->time <= HabitualInterval;
+    return second;
 }
 
 } // namespace zappomat

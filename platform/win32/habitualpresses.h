@@ -1,24 +1,21 @@
 #pragma once
 
+#include "doubleclickpairing.h"
 #include "tickcounter.h"
 
 #include "win32.h"
 
 #include <cstdint>
-#include <optional>
 
 namespace zappomat {
 
-// Every press the program's windows get arrives as a press (no double-click
-// messages). The second press of a habitual double click is one that
-// follows the press before it with the same button within
-// HabitualInterval, wherever that press went (a message box's OK
-// included). The presses are seen as the thread takes them from its queue,
-// through a mouse hook, and timed with the tick counter there.
+// The program's own double-click rule on Windows' presses. Every press the
+// program's windows get arrives as a press (no double-click messages), and
+// each is judged in order as the thread takes it from its queue, whichever
+// window it went to (a message box's OK included), through a mouse hook
+// that times it with the tick counter there.
 class HabitualPresses {
 public:
-    static constexpr std::uint32_t HabitualInterval = 400; // ms
-
     explicit HabitualPresses(TickCounter &clock);
     ~HabitualPresses();
     HabitualPresses(const HabitualPresses &) = delete;
@@ -28,16 +25,13 @@ public:
     bool SecondOfHabitual() const;
 
 private:
-    struct Seen {
-        std::int16_t button;
-        std::uint32_t time;
-    };
     static LRESULT CALLBACK Hook(int code, WPARAM message, LPARAM details);
 
     TickCounter &clock;
     HHOOK hook;
-    std::optional<Seen> previous;
-    std::optional<Seen> latest;
+    DoubleClickPairing pairing;
+    // The latest press's verdict.
+    bool second = false;
 };
 
 // The button code of a button-down message: 1 left, 2 right, 4 middle, 8

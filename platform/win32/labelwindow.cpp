@@ -19,8 +19,8 @@ constexpr wchar_t ClassName[] = L"ZappomatLabel";
 LabelWindow::LabelWindow(SurfaceWindow &surface) : PlacedLabel(surface), surface(surface)
 {
     RegisterWindowClass(ClassName, Dispatch<LabelWindow>, nullptr);
-    window = CreateWindowExW(0, ClassName, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0,
-                             surface.Handle(), nullptr, GetModuleHandleW(nullptr), this);
+    window = CreateWindowExW(0, ClassName, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, surface.Handle(),
+                             nullptr, GetModuleHandleW(nullptr), this);
 }
 
 LabelWindow::~LabelWindow()
@@ -49,10 +49,10 @@ void LabelWindow::SetColours(Rgb textColour, Rgb backColour)
     InvalidateRect(window, nullptr, FALSE);
 }
 
-void LabelWindow::SetFont(const char *faceName, double size)
+void LabelWindow::SetFont(const char *face, double points)
 {
-    face = Wide(faceName);
-    points = size;
+    fontFace = Wide(face);
+    fontPoints = points;
     MakeFont();
 }
 
@@ -65,11 +65,11 @@ void LabelWindow::Rescale(double scale)
 void LabelWindow::MakeFont()
 {
     LOGFONTW f{};
-    f.lfHeight = -static_cast<LONG>(std::lround(points * surface.Dpi() / 72));
+    f.lfHeight = -static_cast<LONG>(std::lround(fontPoints * surface.Dpi() / 72));
     f.lfWeight = FW_BOLD;
     f.lfCharSet = DEFAULT_CHARSET;
     f.lfQuality = DEFAULT_QUALITY;
-    face.copy(f.lfFaceName, LF_FACESIZE - 1);
+    fontFace.copy(f.lfFaceName, LF_FACESIZE - 1);
     HFONT made = CreateFontIndirectW(&f);
     if (font)
         DeleteObject(font);

@@ -46,8 +46,8 @@ private:
     SurfaceWindow &surface;
     HWND window = nullptr;
     HFONT font = nullptr;
-    std::wstring face;
-    double points = 0;
+    std::wstring fontFace;
+    double fontPoints = 0;
     Rgb text = 0;
     Rgb back = 0;
 };

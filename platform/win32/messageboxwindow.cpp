@@ -14,7 +14,8 @@ HWND boxOwner = nullptr;
 
 LRESULT CALLBACK MessageBoxWindow::Activated(int code, WPARAM window, LPARAM details)
 {
-    if (code == HCBT_ACTIVATE && boxOwner && GetWindow(reinterpret_cast<HWND>(window), GW_OWNER) == boxOwner)
+    if (code == HCBT_ACTIVATE && boxOwner
+        && GetWindow(PointerFrom<HWND>(static_cast<LONG_PTR>(window)), GW_OWNER) == boxOwner)
         EnableWindow(boxOwner, TRUE);
     return CallNextHookEx(nullptr, code, window, details);
 }

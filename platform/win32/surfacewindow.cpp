@@ -129,8 +129,8 @@ HGDIOBJ SurfaceWindow::Pen(Rgb colour, bool flat) const
     const LOGBRUSH brush{BS_SOLID, ToColorref(colour), 0};
     // Flat caps: a line is exactly as long as its end points say.
     const DWORD caps = flat ? PS_ENDCAP_FLAT : PS_ENDCAP_ROUND;
-    return ExtCreatePen(PS_GEOMETRIC | PS_SOLID | caps | PS_JOIN_MITER,
-                        static_cast<DWORD>(width), &brush, 0, nullptr);
+    return ExtCreatePen(PS_GEOMETRIC | PS_SOLID | caps | PS_JOIN_MITER, static_cast<DWORD>(width),
+                        &brush, 0, nullptr);
 }
 
 void SurfaceWindow::ClearSurface()
@@ -220,8 +220,8 @@ void SurfaceWindow::Paint()
         EnsureImage();
         const SIZE size = image.Size();
         const RECT inside = Intersection(ps.rcPaint, RECT{0, 0, size.cx, size.cy});
-        BitBlt(dc, inside.left, inside.top, inside.right - inside.left,
-               inside.bottom - inside.top, image.Dc(), inside.left, inside.top, SRCCOPY);
+        BitBlt(dc, inside.left, inside.top, inside.right - inside.left, inside.bottom - inside.top,
+               image.Dc(), inside.left, inside.top, SRCCOPY);
     }
     DeleteObject(brush);
     EndPaint(window, &ps);
@@ -277,7 +277,7 @@ LRESULT SurfaceWindow::Handle(UINT message, WPARAM w, LPARAM l)
             Resized();
         return 0;
     case WM_DPICHANGED:
-        DpiChanged(HIWORD(w), *reinterpret_cast<const RECT *>(l));
+        DpiChanged(HIWORD(w), *PointerFrom<const RECT *>(l));
         return 0;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:

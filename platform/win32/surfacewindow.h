@@ -2,8 +2,8 @@
 
 #include "backingimage.h"
 #include "displaysync.h"
-#include "habitualpresses.h"
 #include "drawingsurface.h"
+#include "habitualpresses.h"
 #include "timerthread.h"
 
 #include "win32.h"

@@ -5,8 +5,7 @@
 namespace zappomat {
 
 ThreadTimer::ThreadTimer(TimerThread &thread) : thread(thread), slot(thread.Add([this] { Tick(); }))
-{
-}
+{}
 
 // The tick count is the performance counter's milliseconds, low 32 bits.
 void ThreadTimer::Apply(std::optional<std::uint32_t> origin)

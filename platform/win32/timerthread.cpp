@@ -23,6 +23,13 @@ HANDLE CreatePreciseTimer()
     return CreateWaitableTimerExW(nullptr, nullptr, 0, TIMER_ALL_ACCESS);
 }
 
+// How long before an expiry the thread stops sleeping and watches the
+// counter instead: a waitable timer wakes up to a millisecond late (a
+// high-resolution one under Wine, measured 0.8 ms at the median and 3 ms
+// at most on a busy machine; a plain one under timeBeginPeriod(1) by its
+// tick), which the foreperiods and the 500 ms window should not carry.
+constexpr std::int64_t LeadMilliseconds = 2;
+
 // A relative due time in 100 ns units, rounded up so it never wakes early.
 LARGE_INTEGER RelativeDue(std::int64_t counts)
 {
@@ -138,7 +145,13 @@ void TimerThread::Loop()
             WaitForSingleObject(wake, INFINITE);
             continue;
         }
-        const LARGE_INTEGER due = RelativeDue(*next - now);
+        const std::int64_t lead = Qpc::CountsAt(LeadMilliseconds);
+        if (*next - now <= lead) {
+            // Close to it: give the core away for a moment and look again.
+            SwitchToThread();
+            continue;
+        }
+        const LARGE_INTEGER due = RelativeDue(*next - now - lead);
         SetWaitableTimerEx(timer, &due, 0, nullptr, nullptr, nullptr, 0);
         const HANDLE handles[] = {wake, timer};
         WaitForMultipleObjects(2, handles, FALSE, INFINITE);

@@ -28,7 +28,7 @@ public:
     // A slot for one timer's schedule; `tick` runs on the window's thread.
     int Add(std::function<void()> tick);
     // Where the ticks go; none are posted before.
-    void PostTo(HWND window);
+    void PostTo(HWND target);
     // The slot's next expiry and then every `period` counts after it, or
     // none. Drops a tick of the slot's earlier schedule that the window
     // has not handled yet.

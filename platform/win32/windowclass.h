@@ -14,11 +14,11 @@ void RegisterWindowClass(const wchar_t *name, WNDPROC procedure, HICON icon);
 template <class Owner> LRESULT CALLBACK Dispatch(HWND window, UINT message, WPARAM w, LPARAM l)
 {
     if (message == WM_NCCREATE) {
-        auto *owner = static_cast<Owner *>(reinterpret_cast<CREATESTRUCTW *>(l)->lpCreateParams);
+        auto *owner = static_cast<Owner *>(PointerFrom<CREATESTRUCTW *>(l)->lpCreateParams);
         owner->Attach(window);
         SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owner));
     }
-    auto *owner = reinterpret_cast<Owner *>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    auto *owner = PointerFrom<Owner *>(GetWindowLongPtrW(window, GWLP_USERDATA));
     return owner ? owner->Handle(message, w, l) : DefWindowProcW(window, message, w, l);
 }
 
