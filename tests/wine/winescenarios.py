@@ -11,6 +11,7 @@ import os
 import signal
 import subprocess
 import sys
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'e2e'))
 
@@ -22,12 +23,32 @@ from winedesktop import SC_MINIMIZE, SC_RESTORE, DesktopReader  # noqa: E402
 from xscreen import BLACK, RED, Screen, find_windows  # noqa: E402
 
 
+# The program takes a press that follows the one before it with the same
+# button within 400 ms, wherever it went, for the second of a double
+# click. Presses meant as presses of their own come apart by more, with
+# room for the program's handling of each (bursts and double clicks are
+# pressed otherwise).
+APART = 0.6  # s
+
+
 class WineScreen(Screen):
     """The X server that Wine draws on. Every run has one of its own, so a
     title alone finds a window."""
 
+    def __init__(self):
+        super().__init__()
+        self.last_press = {}  # button: monotonic time it was sent
+
     def find_windows(self, title, pid=None):
         return find_windows(title)
+
+    def press(self, x, y, button=1):
+        since = time.monotonic() - self.last_press.get(button, -APART)
+        if since < APART:
+            time.sleep(APART - since)
+        sent, taken = super().press(x, y, button)
+        self.last_press[button] = sent
+        return sent, taken
 
 
 def random_draws():
@@ -185,7 +206,7 @@ def scenario_discrimination(s):
 def burst(s, x, y, buttons):
     """Presses of `buttons` in turn, as fast as the X server takes them."""
     for button in buttons:
-        s.screen.press(x, y, button)
+        Screen.press(s.screen, x, y, button)
 
 
 def scenario_bursts(s):
