@@ -38,8 +38,7 @@ run_packages=(
 # WirePlumber for its screencasts), the accessibility bus that a screen
 # reader uses, Qt's SVG plugins to render the icon's SVG, the sanitizer and
 # fuzzer runtimes, the style checkers, the Debian packaging checks, and
-# the Windows build (mingw-w64, ImageMagick for its icon) with Wine, which
-# runs its tests and the bench's wine desk.
+# Wine, which runs the Windows program's tests and the bench's wine desk.
 test_packages=(
     libqt6svg6
     xvfb xdotool x11-utils xsettingsd qt6-gtk-platformtheme
@@ -51,7 +50,7 @@ test_packages=(
     clang libclang-rt-14-dev
     clang-format clang-tidy cppcheck
     desktop-file-utils appstream lintian devscripts dpkg-dev file
-    g++-mingw-w64-x86-64-posix imagemagick wine wine64
+    wine wine64
 )
 
 case "${1:-test}" in

@@ -8,25 +8,47 @@ Usage: winescenarios.py SCENARIO PROGRAM READER WORKDIR DPI
 """
 
 import os
+import signal
 import subprocess
 import sys
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'e2e'))
 
+import edgecases  # noqa: E402
 import scenarios  # noqa: E402
-from scenarios import (ABORT, BOX_TITLE, MAIN_TITLE, PREMATURE, QUIET, REACTION,  # noqa: E402
-                       START_TEXT, STARTUP, TRIALS, WRONG_COLOUR, YELLOW, Failure, check,
-                       step, wait_for)
+from scenarios import (MAIN_TITLE, PREMATURE, QUIET, REACTION, STARTUP, TRIALS,  # noqa: E402
+                       YELLOW, Failure, check, step, wait_for)
 from winedesktop import SC_MINIMIZE, SC_RESTORE, DesktopReader  # noqa: E402
 from xscreen import BLACK, RED, Screen, find_windows  # noqa: E402
+
+
+# The program takes a press that follows the one before it with the same
+# button within 400 ms, wherever it went, for the second of a double
+# click. Presses meant as presses of their own come apart by more, with
+# room for the program's handling of each (bursts and double clicks are
+# pressed otherwise).
+APART = 0.6  # s
 
 
 class WineScreen(Screen):
     """The X server that Wine draws on. Every run has one of its own, so a
     title alone finds a window."""
 
+    def __init__(self):
+        super().__init__()
+        self.last_press = {}  # button: monotonic time it was sent
+
     def find_windows(self, title, pid=None):
         return find_windows(title)
+
+    def press(self, x, y, button=1):
+        since = time.monotonic() - self.last_press.get(button, -APART)
+        if since < APART:
+            time.sleep(APART - since)
+        sent, taken = super().press(x, y, button)
+        self.last_press[button] = sent
+        return sent, taken
 
 
 def random_draws():
@@ -80,6 +102,8 @@ class WineSession(scenarios.Session):
         if abs(self.width - design[0]) > 1 or abs(self.height - design[1]) > 1:
             raise Failure(f'client size at {self.dpi} dpi', f'{design} +- 1 px',
                           (self.width, self.height))
+        # Without a window manager Wine draws no frame and maps the client
+        # area as the X window: the reader and the X server must agree.
         check('the X window is the client area', self.win.client, self.screen.geometry(self.window))
         # WindowWidth is the outer width, the frame that Windows draws
         # around the client area included.
@@ -87,13 +111,17 @@ class WineSession(scenarios.Session):
         step(f'program started, window "{MAIN_TITLE}" client {self.win.client}, '
              f'outer {self.win.outer}, {self.win.dpi} dpi')
 
+    def close(self):
+        super().close()
+        self.desktop.close()
+
     def refresh_window(self):
         self.win = self.desktop.main_window(MAIN_TITLE)
         self.left, self.top, self.width, self.height = self.win.client
 
     def terminate_and_expect_exit(self, when):
-        """taskkill without /f asks every window of the program to close, as
-        Windows does at a session's end."""
+        """Where Linux sends SIGTERM: taskkill without /f, which asks every
+        window of the program to close, as the Task Manager's End task does."""
         pid = self.win.pid
         subprocess.run(['wine', 'taskkill', '/pid', str(pid)], capture_output=True, timeout=REACTION)
         self._expect_exit('taskkill', 'taskkill', when)
@@ -147,47 +175,6 @@ def wait_any_disc(s, what):
     return s.wait_disc(what, no_box=True, report=False, colours=(RED, YELLOW))
 
 
-def scenario_misses(s):
-    """A simple test in which nobody presses: 25 red discs, then all
-    results 500, the result text and the chart; presses on the result
-    text change nothing."""
-    s.launch()
-    s.expect_start_screen('start screen', results=False)
-    s.press_start_text()
-    s.expect_labels('a left press on the start text starts a test', False, False)
-    for n in range(1, TRIALS + 1):
-        s.wait_disc(f'disc {n}', no_box=True, report=False)
-        if n == 1:
-            check_disc(s, RED)
-        if n < TRIALS:
-            s.wait_disc_gone(f'disc {n} goes unanswered', report=False)
-    wait_colour_gone(s, RED, f'disc {TRIALS} goes unanswered')
-    step(f'{TRIALS} red discs went unanswered')
-    show_results(s)
-    s.close_and_expect_exit('while the results show')
-
-
-def wait_colour_gone(s, colour, what):
-    """The last disc of a test gives way to the chart, whose bars may
-    cross the points that wait_disc_gone reads."""
-    def probe():
-        samples = s.disc_samples()
-        return colour not in samples, f'colours at centre and around: {samples}'
-    wait_for(what, probe, REACTION)
-
-
-def show_results(s):
-    label1, label2 = s.expect_start_screen('results: start text and result text shown',
-                                           results=True)
-    s.check_result_text(label2.name)
-    s.check_bars(label1, label2)
-    x, y, w, h = label2.extents
-    for button in (1, 2, 3):
-        s.screen.press(x + w // 2, y + h // 2, button)
-    s.expect_labels('presses on the result text change nothing', True, True)
-    s.expect_no_disc_for(QUIET, 'no disc after the results')
-
-
 def scenario_discrimination(s):
     """A discrimination test in which nobody presses: its discs, drawn to
     the window's size, come in the colours of the program's random
@@ -212,109 +199,14 @@ def scenario_discrimination(s):
         yellow += colour == YELLOW
         if yellow < TRIALS:
             s.wait_disc_gone(f'disc {len(seen)} goes unanswered', report=False)
-    wait_colour_gone(s, YELLOW, f'disc {len(seen)} goes unanswered')
     step(f'{len(seen)} discs in the sequence\'s colours, {TRIALS} of them yellow')
-    show_results(s)
-    s.close_and_expect_exit('while the results show')
-
-
-def scenario_abort(s):
-    """A disc answered, premature presses and the abort at the third, and
-    the next test counts from zero."""
-    s.launch()
-    s.expect_start_screen('start screen', results=False)
-    s.press_start_text()
-    s.expect_labels('a left press on the start text starts a test', False, False)
-    s.wait_disc('a red disc appears')
-    s.press_centre()
-    s.wait_disc_gone('the disc goes at the press')
-    s.wait_disc('the test goes on: the next disc, and no message box', no_box=True)
-    s.wait_disc_gone('the unanswered disc goes after its response window')
-    s.press_centre()
-    s.expect_box(PREMATURE.format(1))
-    s.dismiss_box()
-    s.wait_disc('the test goes on after OK: another disc', no_box=True)
-    s.wait_disc_gone('that disc goes unanswered')
-    s.press_centre()
-    s.expect_box(PREMATURE.format(2))
-    s.dismiss_box()
-    # OK restarted the 1.2 to 4.2 s delay, so this press comes before a disc.
-    s.press_centre()
-    s.expect_box(ABORT)
-    s.dismiss_box()
-    s.expect_start_screen('after the abort: the start text, no results', results=False)
-    s.expect_no_disc_for(QUIET, 'no further disc after the abort')
-    s.press_start_text()
-    s.expect_labels('a new test starts', False, False)
-    s.press_centre()
-    s.expect_box(PREMATURE.format(1))
-    s.dismiss_box()
-    s.close_and_expect_exit('after the abort')
-
-
-def scenario_buttons(s):
-    """The middle button starts no test; the right one starts the
-    discrimination test; any button answers a yellow disc, and a press on
-    a red one shows the wrong-colour message."""
-    s.launch()
-    s.expect_start_screen('start screen', results=False)
-    s.press_start_text(2)
-    s.press_centre(2)
-    s.expect_no_disc_for(QUIET, 'middle presses on the start text and the window start no test')
-    s.expect_start_screen('the start screen stays', results=False)
-    s.press_centre(3)
-    s.expect_labels('a right press on the window starts a test', False, False)
-    seen = set()
-    while seen != {RED, YELLOW}:
-        colour = wait_any_disc(s, 'a disc')
-        if colour == YELLOW and YELLOW not in seen:
-            s.press_centre(2)
-            s.wait_disc_gone('a middle press answers a yellow disc')
-        elif colour == RED and RED not in seen:
-            s.press_centre(3)
-            s.expect_box(WRONG_COLOUR.format(1))
-            s.dismiss_box()
-        else:
-            s.wait_disc_gone(f'a {colour} disc goes unanswered', report=False)
-        seen.add(colour)
-    s.close_and_expect_exit('during the discrimination test')
-
-
-def open_premature_message(s):
-    s.launch()
-    s.press_start_text()
-    s.expect_labels('a test runs', False, False)
-    s.press_centre()
-    s.expect_box(PREMATURE.format(1))
-
-
-def scenario_close(s):
-    """Closing ends the program at once with status 0: by the window's
-    close button while idle and while a test runs, and by taskkill, as the
-    Task Manager's End task and a session's end ask, while idle and while a
-    message box is open. (While the box is open its owner is disabled, and
-    Windows lets neither its close button nor the task bar close it.)"""
-    s.launch()
-    s.expect_start_screen('start screen', results=False)
-    s.close_and_expect_exit('while idle')
-
-    s.launch()
-    s.press_start_text()
-    s.wait_disc('a test runs and shows a disc')
-    s.close_and_expect_exit('while a test runs')
-
-    open_premature_message(s)
-    s.terminate_and_expect_exit('while a message box is open')
-
-    s.launch()
-    s.expect_start_screen('start screen', results=False)
-    s.terminate_and_expect_exit('while idle')
+    scenarios.expect_all_misses_shown(s, YELLOW)
 
 
 def burst(s, x, y, buttons):
     """Presses of `buttons` in turn, as fast as the X server takes them."""
     for button in buttons:
-        s.screen.press(x, y, button)
+        Screen.press(s.screen, x, y, button)
 
 
 def scenario_bursts(s):
@@ -444,30 +336,22 @@ def check_disc(s, colour):
     step(f'disc {right - left + 1} x {bottom - top + 1} px at {s.dpi} dpi (radius {radius:.1f})')
 
 
-SCENARIOS = {'start': scenario_start, 'misses': scenario_misses,
-             'discrimination': scenario_discrimination, 'abort': scenario_abort,
-             'buttons': scenario_buttons, 'close': scenario_close, 'bursts': scenario_bursts,
-             'sizes': scenario_sizes, 'minimise': scenario_minimise}
+SCENARIOS = {'start': scenario_start, 'discrimination': scenario_discrimination,
+             'bursts': scenario_bursts, 'sizes': scenario_sizes, 'minimise': scenario_minimise,
+             # The Linux scenarios and edge cases, as they are.
+             'misses': scenarios.scenario_misses, 'abort': scenarios.scenario_abort,
+             'buttons': scenarios.scenario_buttons, 'close': scenarios.scenario_close,
+             'doubleclick': edgecases.scenario_doubleclick,
+             'arguments': edgecases.scenario_arguments,
+             'messagedisc': edgecases.scenario_messagedisc}
 
 
 def main():
     scenario, program, reader, workdir, dpi = sys.argv[1:6]
-    s = WineSession(program, reader, workdir, int(dpi))
-    try:
-        SCENARIOS[scenario](s)
-    except Failure as f:
-        image = f.image or s.screen.grab_all()
-        path = image.save_png(os.path.join(workdir, 'failure.png'))
-        print(f'FAIL: {f.what}\n  expected: {f.expected!r}\n  seen:     {f.seen!r}\n'
-              f'  screenshot: {path}\n  program output: {workdir}/program-{s.runs}.log',
-              flush=True)
-        return 1
-    finally:
-        s.stop()
-        s.desktop.close()
-        s.screen.close()
-    print(f'PASS: {scenario}', flush=True)
-    return 0
+    # Turn run.sh's TERM into an ordinary exit so the program is ended.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
+    return scenarios.run(WineSession(program, reader, workdir, int(dpi)), scenario,
+                         SCENARIOS[scenario])
 
 
 if __name__ == '__main__':

@@ -34,7 +34,8 @@ std::string Json(const std::wstring &text)
 std::wstring Text(HWND hwnd)
 {
     std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
+    text.resize(
+        static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
     return text;
 }
 
@@ -46,8 +47,8 @@ std::wstring ClassName(HWND hwnd)
 
 std::string Rect(const RECT &r)
 {
-    return "[" + std::to_string(r.left) + "," + std::to_string(r.top) + "," +
-           std::to_string(r.right - r.left) + "," + std::to_string(r.bottom - r.top) + "]";
+    return "[" + std::to_string(r.left) + "," + std::to_string(r.top) + ","
+           + std::to_string(r.right - r.left) + "," + std::to_string(r.bottom - r.top) + "]";
 }
 
 // The client area in screen coordinates.
@@ -61,11 +62,11 @@ RECT ClientOnScreen(HWND hwnd)
 
 std::string Describe(HWND hwnd)
 {
-    return "\"hwnd\":" + std::to_string(reinterpret_cast<std::uintptr_t>(hwnd)) +
-           ",\"class\":" + Json(ClassName(hwnd)) + ",\"text\":" + Json(Text(hwnd)) +
-           ",\"visible\":" + (IsWindowVisible(hwnd) ? "true" : "false") +
-           ",\"enabled\":" + (IsWindowEnabled(hwnd) ? "true" : "false") +
-           ",\"client\":" + Rect(ClientOnScreen(hwnd));
+    return "\"hwnd\":" + std::to_string(reinterpret_cast<std::uintptr_t>(hwnd))
+           + ",\"class\":" + Json(ClassName(hwnd)) + ",\"text\":" + Json(Text(hwnd))
+           + ",\"visible\":" + (IsWindowVisible(hwnd) ? "true" : "false")
+           + ",\"enabled\":" + (IsWindowEnabled(hwnd) ? "true" : "false")
+           + ",\"client\":" + Rect(ClientOnScreen(hwnd));
 }
 
 BOOL CALLBACK AddChild(HWND hwnd, LPARAM out)
@@ -91,9 +92,10 @@ BOOL CALLBACK AddTopLevel(HWND hwnd, LPARAM out)
         list += (list.empty() ? "" : ",") + child;
     }
     auto &windows = *reinterpret_cast<std::vector<std::string> *>(out);
-    windows.push_back("{" + Describe(hwnd) + ",\"pid\":" + std::to_string(pid) +
-                      ",\"outer\":" + Rect(outer) + ",\"dpi\":" + std::to_string(GetDpiForWindow(hwnd)) +
-                      ",\"iconic\":" + (IsIconic(hwnd) ? "true" : "false") + ",\"children\":[" + list + "]}");
+    windows.push_back("{" + Describe(hwnd) + ",\"pid\":" + std::to_string(pid) + ",\"outer\":"
+                      + Rect(outer) + ",\"dpi\":" + std::to_string(GetDpiForWindow(hwnd))
+                      + ",\"iconic\":" + (IsIconic(hwnd) ? "true" : "false") + ",\"children\":["
+                      + list + "]}");
     return TRUE;
 }
 
