@@ -33,9 +33,9 @@ public:
     std::vector<double> FrameReceipt() const override { return {}; }
 
 protected:
-    // Once the X server on `display` runs; `server` keeps it, and whatever
+    // Once the X server on `display` runs; `running` keeps it, and whatever
     // else the desk runs on it, until the robot's connection to it is gone.
-    void Watch(const std::string &display, std::shared_ptr<void> server);
+    void Watch(const std::string &display, std::shared_ptr<void> running);
 
 private:
     std::shared_ptr<void> server; // goes last
