@@ -17,9 +17,10 @@ std::optional<std::uint32_t> DwmSync::WaitUntilShown()
         // A window system may keep a window's drawing until its thread
         // next waits for messages (Wine hands it to the X server then); a
         // wait that returns at once hands it over now. Elsewhere it does
-        // nothing.
+        // nothing. No wake mask: input that waits meanwhile stays queued
+        // rather than handled inside the disc's drawing.
         // cppcheck-suppress nullPointer ; no handles, so none to point at
-        MsgWaitForMultipleObjectsEx(0, nullptr, 0, QS_ALLINPUT, 0);
+        MsgWaitForMultipleObjectsEx(0, nullptr, 0, 0, 0);
         return std::nullopt;
     }
     if (FAILED(DwmFlush()))
