@@ -52,19 +52,18 @@ public:
     FakeCompositor(FakeClock &clock, FrameWait &wait, std::int64_t offset,
                    const QStringList &scripts)
         : clock(clock), wait(wait), offset(offset), scripts(scripts.begin(), scripts.end())
-    {
-    }
+    {}
 
     bool OffersFeedback() const override { return true; }
     bool Ask(bool feedback) override
     {
-        Commit commit{feedback, true, {}};
         const QString script = scripts.empty() ? QString() : scripts.front();
         if (!scripts.empty())
             scripts.pop_front();
         for (const QString &e : script.split(' ', Qt::SkipEmptyParts))
-            commit.reports.push_back({e[0].toLatin1(), clock.timeGetTime() + e.mid(1).toUInt()});
-        commits.push_back(commit);
+            reports.push_back(
+                {commits.size(), e[0].toLatin1(), clock.timeGetTime() + e.mid(1).toUInt()});
+        commits.push_back({feedback, true});
         return true;
     }
     void DropFeedback() override
@@ -104,27 +103,26 @@ public:
     }
 
 private:
-    struct Report {
-        char kind;
-        std::uint32_t at;
-        bool sent = false;
-    };
     struct Commit {
         bool feedback;
         bool frame;
-        std::vector<Report> reports;
+    };
+    struct Report {
+        std::size_t commit;
+        char kind;
+        std::uint32_t at;
+        bool sent = false;
     };
 
     // The earliest report due by `limit` whose object is still there.
     Report *Next(std::uint32_t limit)
     {
         Report *next = nullptr;
-        for (Commit &c : commits) {
-            for (Report &r : c.reports) {
-                const bool live = r.kind == 'c' ? c.frame : c.feedback;
-                if (live && !r.sent && r.at <= limit && (!next || r.at < next->at))
-                    next = &r;
-            }
+        for (Report &r : reports) {
+            const Commit &c = commits[r.commit];
+            const bool live = r.kind == 'c' ? c.frame : c.feedback;
+            if (live && !r.sent && r.at <= limit && (!next || r.at < next->at))
+                next = &r;
         }
         return next;
     }
@@ -145,6 +143,7 @@ private:
     std::int64_t offset;
     std::deque<QString> scripts;
     std::vector<Commit> commits;
+    std::vector<Report> reports;
 };
 
 } // namespace
@@ -342,9 +341,8 @@ void FrameWaitTest::commits_data()
     QTest::addColumn<QString>("waits");
     const int mono = CLOCK_MONOTONIC, raw = CLOCK_MONOTONIC_RAW;
     // sway's headless output: a callback, never feedback.
-    QTest::newRow("silent, learnt from the start screen")
-        << mono << 0LL << true << "c2;c2;c2"
-        << "2/2;2/2";
+    QTest::newRow("silent, learnt from the start screen") << mono << 0LL << true << "c2;c2;c2"
+                                                          << "2/2;2/2";
     QTest::newRow("silent, the start screen's callback too recent to tell")
         << mono << 0LL << true << "c950;c2;c2"
         << "2/100;2/2";
@@ -361,9 +359,8 @@ void FrameWaitTest::commits_data()
     // An answer after the wait's bound, taken before the next commit.
     QTest::newRow("late answer") << mono << 0LL << false << "c2 p130;c2 p18"
                                  << "2/100;18/18";
-    QTest::newRow("late answer to the start screen")
-        << mono << 0LL << true << "c2 p130;c2 p18"
-        << "18/18";
+    QTest::newRow("late answer to the start screen") << mono << 0LL << true << "c2 p130;c2 p18"
+                                                     << "18/18";
     // A discard answers too.
     QTest::newRow("discard after a silent wait") << mono << 0LL << false << "c2;d1 c2;c2 p18"
                                                  << "2/100;2/2;18/18";

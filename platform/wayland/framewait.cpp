@@ -25,8 +25,7 @@ std::optional<std::uint32_t> ShownMoment(const FrameReports &reports, std::uint3
 
 FrameWait::FrameWait(TickCounter &ticks, ClockOffset offsetOf)
     : ticks(ticks), offsetOf(std::move(offsetOf))
-{
-}
+{}
 
 void FrameWait::Reset(bool feedback)
 {

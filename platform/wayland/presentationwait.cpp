@@ -31,8 +31,8 @@ std::optional<std::uint32_t> PresentationWait::WaitUntilShown()
 {
     if (!wait.Waiting())
         return std::nullopt;
-    const std::uint32_t deadline =
-        ticks.timeGetTime() + static_cast<std::uint32_t>(ReportBound.count());
+    const std::uint32_t deadline = ticks.timeGetTime()
+                                   + static_cast<std::uint32_t>(ReportBound.count());
     while (wait.Waiting() && requests.ReadUntil(deadline)) {
     }
     // A callback after the wait has nothing to tell; a feedback report

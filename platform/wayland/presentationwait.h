@@ -35,8 +35,7 @@ class PresentationWait {
 public:
     PresentationWait(ReportRequests &requests, FrameWait &wait, TickCounter &ticks)
         : requests(requests), wait(wait), ticks(ticks)
-    {
-    }
+    {}
 
     // The start screen's frame is being painted: its reports, asked now,
     // tell before the first disc whether the compositor answers feedback,

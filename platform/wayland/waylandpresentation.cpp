@@ -114,8 +114,10 @@ WaylandPresentation::WaylandPresentation(QWidget &widget, wl_display *display)
 
 WaylandPresentation::~WaylandPresentation()
 {
-    DropFeedback();
-    DropFrame();
+    if (feedback != nullptr)
+        wp_presentation_feedback_destroy(feedback);
+    if (frame != nullptr)
+        wl_callback_destroy(frame);
     if (presentation != nullptr)
         wp_presentation_destroy(presentation);
     wl_event_queue_destroy(queue);
