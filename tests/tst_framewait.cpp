@@ -332,43 +332,42 @@ void FrameWaitTest::commits_data()
 {
     QTest::addColumn<int>("clock");
     QTest::addColumn<qint64>("offset"); // CLOCK_MONOTONIC ahead of it, ns
-    // Whether the start screen's commit comes first, a second before the
-    // first disc, and the compositor's reports per commit (FakeCompositor).
-    QTest::addColumn<bool>("startScreen");
+    // The compositor's reports per commit (FakeCompositor); "S:" marks a
+    // frame of the start screen, painted 20 ms after the one before; the
+    // first disc comes a second after the last of them.
     QTest::addColumn<QString>("reports");
     // Per disc: its onset and the wait's end, in ms after its repaint
     // began; "-": no onset reported.
     QTest::addColumn<QString>("waits");
     const int mono = CLOCK_MONOTONIC, raw = CLOCK_MONOTONIC_RAW;
-    // sway's headless output: a callback, never feedback.
-    QTest::newRow("silent, learnt from the start screen") << mono << 0LL << true << "c2;c2;c2"
+    // sway's headless output: a callback, never `presented`; a commit that
+    // the next replaced is discarded.
+    QTest::newRow("silent, learnt from the start screen") << mono << 0LL << "S:d1 c2;S:c2;c2;c2"
                                                           << "2/2;2/2";
     QTest::newRow("silent, the start screen's callback too recent to tell")
-        << mono << 0LL << true << "c950;c2;c2"
+        << mono << 0LL << "S:c950;c2;c2"
         << "2/100;2/2";
-    QTest::newRow("silent, no start screen: the first wait learns it")
-        << mono << 0LL << false << "c2;c2"
-        << "2/100;2/2";
+    QTest::newRow("silent, no start screen: the first wait learns it") << mono << 0LL << "c2;c2"
+                                                                       << "2/100;2/2";
+    QTest::newRow("silent: a discard tells nothing") << mono << 0LL << "c2;d1 c2;c2"
+                                                     << "2/100;2/2;2/2";
     // weston's headless output: `presented` a frame after the callback, on
     // CLOCK_MONOTONIC_RAW; just booted, that clock is a fraction of a
     // millisecond behind.
-    QTest::newRow("weston") << raw << 103800000LL << true << "c2 p18;c2 p18;c2 p18"
+    QTest::newRow("weston") << raw << 103800000LL << "S:c2 p18;c2 p18;c2 p18"
                             << "18/18;18/18";
-    QTest::newRow("weston, just booted") << raw << 300000LL << true << "c2 p18;c2 p18"
+    QTest::newRow("weston, just booted") << raw << 300000LL << "S:c2 p18;c2 p18"
                                          << "18/18";
     // An answer after the wait's bound, taken before the next commit.
-    QTest::newRow("late answer") << mono << 0LL << false << "c2 p130;c2 p18"
+    QTest::newRow("late answer") << mono << 0LL << "c2 p130;c2 p18"
                                  << "2/100;18/18";
-    QTest::newRow("late answer to the start screen") << mono << 0LL << true << "c2 p130;c2 p18"
+    QTest::newRow("late answer to the start screen") << mono << 0LL << "S:c2 p130;c2 p18"
                                                      << "18/18";
-    // A discard answers too.
-    QTest::newRow("discard after a silent wait") << mono << 0LL << false << "c2;d1 c2;c2 p18"
-                                                 << "2/100;2/2;18/18";
     // No frame at all (a hidden window) tells nothing.
-    QTest::newRow("nothing, then answers") << mono << 0LL << false << ";c2 p18"
+    QTest::newRow("nothing, then answers") << mono << 0LL << ";c2 p18"
                                            << "-/100;18/18";
     // A discard after a presented commit: no `presented` of the last one.
-    QTest::newRow("presented, then discarded") << mono << 0LL << false << "c2 p18;d1 c2"
+    QTest::newRow("presented, then discarded") << mono << 0LL << "c2 p18;d1 c2"
                                                << "18/18;2/2";
 }
 
@@ -376,20 +375,24 @@ void FrameWaitTest::commits()
 {
     QFETCH(int, clock);
     QFETCH(qint64, offset);
-    QFETCH(bool, startScreen);
     QFETCH(QString, reports);
     QFETCH(QString, waits);
     FakeClock ticks(Began);
     FrameWait wait(ticks, SyntheticOffset(offset));
     wait.SetClock(clock);
-    FakeCompositor compositor(ticks, wait, offset, reports.split(';'));
+    QStringList scripts = reports.split(';');
+    qsizetype startScreen = 0;
+    while (startScreen < scripts.size() && scripts[startScreen].startsWith("S:"))
+        scripts[startScreen++].remove(0, 2);
+    FakeCompositor compositor(ticks, wait, offset, scripts);
     PresentationWait sequence(compositor, wait, ticks);
-    if (startScreen) {
-        QVERIFY(sequence.Probe());
-        ticks.Advance(1000);
+    for (qsizetype i = 0; i < startScreen; ++i) {
+        QVERIFY(!sequence.Probe());
+        ticks.Advance(20);
     }
+    ticks.Advance(1000);
     QStringList seen;
-    for (qsizetype i = startScreen ? 1 : 0; i < reports.split(';').size(); ++i) {
+    for (qsizetype i = startScreen; i < scripts.size(); ++i) {
         const std::uint32_t began = ticks.timeGetTime();
         sequence.BeforeRepaint();
         const auto shown = sequence.WaitUntilShown();
@@ -400,6 +403,7 @@ void FrameWaitTest::commits()
     }
     QCOMPARE(seen.join(';'), waits);
     QVERIFY2(compositor.LiveFeedback() <= 1, "feedback objects left behind");
+    QVERIFY(sequence.Probe()); // no more probes once a disc has waited
 }
 
 void FrameWaitTest::inputTimes_data()

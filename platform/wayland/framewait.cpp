@@ -36,11 +36,17 @@ void FrameWait::Reset(bool feedback)
     reports.callback.reset();
 }
 
-void FrameWait::Probe()
+bool FrameWait::Probe()
 {
+    const std::uint32_t now = ticks.timeGetTime();
+    if (probing)
+        LearnFromProbe(now);
+    if (answers != Answers::Unknown)
+        return false;
     Reset(true);
     probing = true;
-    began = ticks.timeGetTime();
+    began = now;
+    return true;
 }
 
 // The probe's callback can be dated only where it is on the tick
@@ -76,7 +82,6 @@ void FrameWait::Presented(const timespec &when)
 
 void FrameWait::Discarded()
 {
-    answers = Answers::Yes;
     feedbackDue = false;
 }
 

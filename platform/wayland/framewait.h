@@ -52,7 +52,9 @@ using ClockOffset = std::function<std::optional<std::int64_t>(clockid_t)>;
 // callback. Until a compositor has answered or failed to answer once, a
 // callback does not end the wait: a presented report may still follow, as
 // on weston, whose callback comes at the repaint and `presented` a frame
-// later. The start screen's commit tells that before the first disc.
+// later. The start screen's commits tell that before the first disc. A
+// discard tells nothing of it: sway's headless output discards a commit
+// that the next one replaced, and presents none.
 class FrameWait {
 public:
     // `ticks` is the clock the moments are read on (CLOCK_MONOTONIC's
@@ -67,11 +69,12 @@ public:
     bool InputTimesTrusted() const { return reports.clock == CLOCK_MONOTONIC; }
 
     // A commit that no one waits for (the start screen's), whose frame
-    // callback and presentation feedback were asked for only to learn
-    // whether the compositor answers. The next Begin takes what it told:
-    // its callback without a feedback report for the bound means the
-    // compositor does not answer.
-    void Probe();
+    // callback and presentation feedback are asked for only to learn
+    // whether the compositor answers. First takes what the last probe
+    // told: its callback without a feedback report for the bound means the
+    // compositor does not answer. False, and no probe, once that is known.
+    // The next Begin takes what the last probe told as well.
+    bool Probe();
     // A commit whose frame callback, and with `feedback` presentation
     // feedback, were asked for; its repaint begins now.
     void Begin(bool feedback);

@@ -2,24 +2,32 @@
 
 namespace zappomat {
 
+// Late reports first: they tell whether the compositor answers at all.
+void PresentationWait::TakeReports()
+{
+    requests.DispatchPending();
+    requests.DropFeedback();
+    requests.DropFrame();
+}
+
 bool PresentationWait::Probe()
 {
-    if (probed || !requests.OffersFeedback())
+    if (probesDone || !requests.OffersFeedback())
         return true;
-    if (!requests.Ask(true))
-        return false; // no surface yet: the next paint asks
-    wait.Probe();
-    probed = true;
-    return true;
+    TakeReports();
+    if (!wait.Probe()) {
+        probesDone = true;
+        return true;
+    }
+    // Without a surface yet, the next paint asks.
+    requests.Ask(true);
+    return false;
 }
 
 void PresentationWait::BeforeRepaint()
 {
-    probed = true;
-    // Late reports first: they tell whether the compositor answers at all.
-    requests.DispatchPending();
-    requests.DropFeedback();
-    requests.DropFrame();
+    probesDone = true;
+    TakeReports();
     // No surface yet (the window not shown): nothing will be shown, and
     // the disc counts as shown once painted.
     const bool feedback = requests.OffersFeedback();

@@ -37,19 +37,23 @@ public:
         : requests(requests), wait(wait), ticks(ticks)
     {}
 
-    // The start screen's frame is being painted: its reports, asked now,
-    // tell before the first disc whether the compositor answers feedback,
-    // so that no disc's wait is spent on learning it. True once there is
-    // nothing more to ask (asked, or a disc has waited already).
+    // A frame of the start screen is being painted: its reports, asked
+    // now, tell before the first disc whether the compositor answers
+    // feedback, so that no disc's wait is spent on learning it. Each paint
+    // asks anew until that is known, as a commit that the next replaced
+    // tells nothing. True once there is nothing more to ask (known, or a
+    // disc has waited already).
     bool Probe();
     void BeforeRepaint();
     std::optional<std::uint32_t> WaitUntilShown();
 
 private:
+    void TakeReports();
+
     ReportRequests &requests;
     FrameWait &wait;
     TickCounter &ticks;
-    bool probed = false;
+    bool probesDone = false;
 };
 
 } // namespace zappomat
