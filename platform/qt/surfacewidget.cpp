@@ -8,7 +8,6 @@
 #include <QResizeEvent>
 #include <QScreen>
 
-#include <cmath>
 #include <limits>
 
 namespace zappomat {
@@ -18,15 +17,6 @@ namespace {
 QColor ToQColor(Rgb rgb)
 {
     return QColor::fromRgb(0xFF000000u | rgb);
-}
-
-// A unit's size in pixels that makes `extent` pixels measure `units`. An
-// empty axis keeps a finite unit so that reading it back gives 0, not NaN.
-double PixelsPerUnit(int extent, float units, double current)
-{
-    if (!(units > 0) || !std::isfinite(units))
-        return current;
-    return std::max(extent, 1) / static_cast<double>(units);
 }
 
 // More than any window: a clear erases all of it.
@@ -39,30 +29,12 @@ std::int16_t ButtonCode(Qt::MouseButton button)
     return static_cast<std::int16_t>(button);
 }
 
-SurfaceWidget::SurfaceWidget(QWidget *parent) : QWidget(parent), display(MakeDisplaySync(*this))
+SurfaceWidget::SurfaceWidget(QWidget *parent)
+    : QWidget(parent), DrawingSurface(std::make_unique<SystemTickCounter>(), 1 / TwipsPerPixel),
+      display(MakeDisplaySync(*this))
 {
     // The backing image covers every pixel: no background erase needed.
     setAttribute(Qt::WA_OpaquePaintEvent);
-}
-
-float SurfaceWidget::SurfaceWidth() const
-{
-    return static_cast<float>(PixelsToUnitsX(width()));
-}
-
-float SurfaceWidget::SurfaceHeight() const
-{
-    return static_cast<float>(PixelsToUnitsY(height()));
-}
-
-void SurfaceWidget::SetSurfaceWidth(float units)
-{
-    pixelsPerUnitX = PixelsPerUnit(width(), units, pixelsPerUnitX);
-}
-
-void SurfaceWidget::SetSurfaceHeight(float units)
-{
-    pixelsPerUnitY = PixelsPerUnit(height(), units, pixelsPerUnitY);
 }
 
 int SurfaceWidget::WindowWidth() const
@@ -117,8 +89,9 @@ void SurfaceWidget::EnsureImage()
 void SurfaceWidget::BeginDrawing(QPainter &painter)
 {
     painter.begin(&image);
-    painter.setCompositionMode(raster == RasterMode::NotCopyPen ? QPainter::RasterOp_NotSource
-                                                                : QPainter::CompositionMode_Source);
+    painter.setCompositionMode(CurrentRasterMode() == RasterMode::NotCopyPen
+                                   ? QPainter::RasterOp_NotSource
+                                   : QPainter::CompositionMode_Source);
 }
 
 void SurfaceWidget::ClearSurface()
@@ -151,10 +124,10 @@ void SurfaceWidget::DrawLine(double x1, double y1, double x2, double y2, Rgb col
     QPainter painter;
     BeginDrawing(painter);
     // Flat caps: a line is exactly as long as its end points say.
-    painter.setPen(QPen(ToQColor(colour), lineWidth, Qt::SolidLine, Qt::FlatCap));
+    painter.setPen(QPen(ToQColor(colour), LineWidth(), Qt::SolidLine, Qt::FlatCap));
     painter.drawLine(from, to);
     painter.end();
-    const int margin = lineWidth + 1;
+    const int margin = LineWidth() + 1;
     const QRect area = QRectF(from, to).normalized().toAlignedRect().adjusted(-margin, -margin,
                                                                               margin, margin);
     drawn |= area;
@@ -172,11 +145,11 @@ void SurfaceWidget::DrawDisc(double cx, double cy, double radius)
     const double r = UnitsToPixelsY(radius);
     QPainter painter;
     BeginDrawing(painter);
-    painter.setPen(QPen(ToQColor(foreground), lineWidth));
-    painter.setBrush(ToQColor(fill));
+    painter.setPen(QPen(ToQColor(ForegroundColour()), LineWidth()));
+    painter.setBrush(ToQColor(FillColour()));
     painter.drawEllipse(centre, r, r);
     painter.end();
-    const double reach = r + lineWidth + 1;
+    const double reach = r + LineWidth() + 1;
     const QRect area =
         QRectF(centre.x() - reach, centre.y() - reach, 2 * reach, 2 * reach).toAlignedRect();
     drawn |= area;
@@ -185,11 +158,7 @@ void SurfaceWidget::DrawDisc(double cx, double cy, double radius)
     // report of that moment where it gives one, else the clock.
     display->BeforeRepaint();
     repaint(area);
-    shownMoment = display->WaitUntilShown();
-    if (shownMoment)
-        ticks.Stamp(*shownMoment);
-    else
-        ticks.Unstamp();
+    MarkShown(display->WaitUntilShown());
 }
 
 void SurfaceWidget::paintEvent(QPaintEvent *event)
@@ -211,8 +180,7 @@ void SurfaceWidget::paintEvent(QPaintEvent *event)
 
 void SurfaceWidget::resizeEvent(QResizeEvent *)
 {
-    pixelsPerUnitX = 1 / TwipsPerPixel;
-    pixelsPerUnitY = 1 / TwipsPerPixel;
+    ResetUnits(1 / TwipsPerPixel);
     if (!image.isNull())
         EnsureImage();
     if (OnResize)
@@ -221,25 +189,26 @@ void SurfaceWidget::resizeEvent(QResizeEvent *)
 
 void SurfaceWidget::mousePressEvent(QMouseEvent *event)
 {
-    Press(*event, OnPress);
+    Press(*event);
 }
 
 // Qt delivers a press that follows the one before within the desktop's
 // double-click interval as this event instead of a press.
 void SurfaceWidget::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    Press(*event, doubleClicks.Habitual(*event) ? OnSecondPress : OnPress);
+    Press(*event);
 }
 
-void SurfaceWidget::Press(const QMouseEvent &event, const PressHandler &handler)
+void SurfaceWidget::Press(const QMouseEvent &event)
 {
+    const PressHandler &handler = doubleClicks.SecondPress(event) ? OnSecondPress : OnPress;
     // The press's reading is the moment the input system stamped on it,
     // however long it then waited in the queues, where that measured better.
     if (display->PressesCarryTheirTime())
-        ticks.Stamp(static_cast<std::uint32_t>(event.timestamp()));
+        Stamps().Stamp(static_cast<std::uint32_t>(event.timestamp()));
     if (handler)
         handler(ButtonCode(event.button()));
-    ticks.Unstamp();
+    Stamps().Unstamp();
 }
 
 } // namespace zappomat

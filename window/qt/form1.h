@@ -3,6 +3,7 @@
 #include "labelwidget.h"
 #include "modalmessage.h"
 #include "precisetimer.h"
+#include "pressrouting.h"
 #include "randomsequence.h"
 #include "surfacewidget.h"
 #include "systemnumberformat.h"
@@ -27,11 +28,9 @@ public:
 
     TestProcedure Test;
 
-protected:
-    void closeEvent(QCloseEvent *event) override;
-
 private:
     ModalMessage messages;
+    PressRouting presses;
     RandomSequence random;
     SystemNumberFormat numbers;
 };
