@@ -52,7 +52,7 @@ class DisplayWaitTest : public QObject {
 
 private slots:
     // A disc and a clear each wait for the display; a clear of nothing
-    // drawn has nothing to show.
+    // drawn, also before the first drawing, has nothing to show.
     void drawingAndClearingWait();
     // The disc's reading is the moment the display reported, else the clock's.
     void discReadsTheReportedMoment_data();
@@ -64,8 +64,9 @@ private slots:
 void DisplayWaitTest::drawingAndClearingWait()
 {
     Fixture f(std::nullopt);
+    // The start screen shows the background already: the start press's
+    // clear has no frame to wait for.
     f.form.ClearSurface();
-    f.calls.clear();
     f.form.ClearSurface();
     QCOMPARE(f.calls, std::string());
     f.form.DrawDisc(5000, 4000, 1000);

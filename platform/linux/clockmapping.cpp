@@ -45,10 +45,6 @@ timespec Shifted(const timespec &when, std::int64_t offset)
     timespec shifted{};
     shifted.tv_sec = static_cast<time_t>(ns / NanosecondsPerSecond);
     shifted.tv_nsec = static_cast<long>(ns % NanosecondsPerSecond);
-    if (shifted.tv_nsec < 0) {
-        shifted.tv_nsec += NanosecondsPerSecond;
-        shifted.tv_sec -= 1;
-    }
     return shifted;
 }
 

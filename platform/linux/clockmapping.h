@@ -12,7 +12,8 @@ namespace zappomat {
 // be read.
 std::optional<std::int64_t> MonotonicOffset(clockid_t clock);
 
-// The moment `when` moved by `offset` nanoseconds.
+// The moment `when` moved by `offset` nanoseconds; for moments after the
+// target clock's zero (the boot, for CLOCK_MONOTONIC), as every repaint is.
 timespec Shifted(const timespec &when, std::int64_t offset);
 
 } // namespace zappomat

@@ -53,7 +53,11 @@ void SurfaceWidget::SetBackgroundColour(Rgb colour)
     QPalette p = palette();
     p.setColor(QPalette::Window, ToQColor(colour));
     setPalette(p);
-    drawn = QRect(0, 0, Everywhere, Everywhere);
+    // The next clear erases all to the new colour. Before the first drawing
+    // the window shows it already: the first clear then has nothing to show
+    // and no frame to wait for.
+    if (!image.isNull())
+        drawn = QRect(0, 0, Everywhere, Everywhere);
 }
 
 void SurfaceWidget::EnsureImage()

@@ -4,6 +4,8 @@
 #include "reportedmoment.h"
 #include "systemtickcounter.h"
 
+#include <utility>
+
 namespace zappomat {
 
 std::optional<std::uint32_t> ShownMoment(const FrameReports &reports, std::uint32_t began,
@@ -21,37 +23,70 @@ std::optional<std::uint32_t> ShownMoment(const FrameReports &reports, std::uint3
     return std::nullopt;
 }
 
-void FrameWait::Begin(bool feedback, std::uint32_t repaintBegan)
+FrameWait::FrameWait(TickCounter &ticks, ClockOffset offsetOf)
+    : ticks(ticks), offsetOf(std::move(offsetOf))
+{}
+
+void FrameWait::Reset(bool feedback)
 {
-    inWait = true;
     feedbackDue = feedback;
     callbackDue = true;
-    began = repaintBegan;
     reports.presented.reset();
     reports.offset.reset();
     reports.callback.reset();
 }
 
-void FrameWait::Presented(const timespec &when, std::optional<std::int64_t> offset)
+bool FrameWait::Probe()
+{
+    const std::uint32_t now = ticks.timeGetTime();
+    if (probing)
+        LearnFromProbe(now);
+    if (answers != Answers::Unknown)
+        return false;
+    Reset(true);
+    probing = true;
+    began = now;
+    return true;
+}
+
+// The probe's callback can be dated only where it is on the tick
+// counter's clock; elsewhere the first disc's wait learns it instead.
+void FrameWait::LearnFromProbe(std::uint32_t now)
+{
+    probing = false;
+    if (answers != Answers::Unknown || !feedbackDue || !reports.callback
+        || reports.clock != CLOCK_MONOTONIC)
+        return;
+    const std::uint32_t made = *reports.callback;
+    if (WithinSpan(made, began, now) && now - made >= ReportBound.count())
+        answers = Answers::No;
+}
+
+void FrameWait::Begin(bool feedback)
+{
+    const std::uint32_t now = ticks.timeGetTime();
+    if (probing)
+        LearnFromProbe(now);
+    Reset(feedback);
+    inWait = true;
+    began = now;
+}
+
+void FrameWait::Presented(const timespec &when)
 {
     answers = Answers::Yes;
-    if (!inWait)
-        return;
     feedbackDue = false;
     reports.presented = when;
-    reports.offset = offset;
+    reports.offset = offsetOf(reports.clock);
 }
 
 void FrameWait::Discarded()
 {
-    answers = Answers::Yes;
     feedbackDue = false;
 }
 
 void FrameWait::Callback(std::uint32_t milliseconds)
 {
-    if (!inWait)
-        return;
     callbackDue = false;
     reports.callback = milliseconds;
 }
@@ -65,8 +100,9 @@ bool FrameWait::Waiting() const
     return callbackDue && !reports.presented;
 }
 
-std::optional<std::uint32_t> FrameWait::Finish(std::uint32_t ended)
+std::optional<std::uint32_t> FrameWait::Finish()
 {
+    const std::uint32_t ended = ticks.timeGetTime();
     // The frame was made and no presented report followed within the
     // bound: this compositor does not answer feedback.
     if (feedbackDue && reports.callback && answers == Answers::Unknown)

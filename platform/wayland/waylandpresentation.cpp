@@ -3,8 +3,10 @@
 #include "clockmapping.h"
 #include "framewait.h"
 #include "presentation-time-client-protocol.h"
+#include "presentationwait.h"
 #include "systemtickcounter.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
@@ -13,7 +15,6 @@
 #include <poll.h>
 #include <wayland-client.h>
 
-#include <chrono>
 #include <cstring>
 
 namespace zappomat {
@@ -23,26 +24,45 @@ namespace {
 // The protocol's request of the same name hides the type's own name.
 using Feedback = struct wp_presentation_feedback;
 
-// Longest wait for a report: a frame for the commit to be taken up and
-// another until it is presented, at refresh rates down to 30 Hz, and a
-// little more. A hidden or blocked window gets no report at all; the disc
-// then counts as shown when the bound has passed, and the response window
-// counts from its reported onset all the same.
-constexpr auto WaitBound = std::chrono::milliseconds(100);
+// Until it is done, probes the display at each paint of the widget.
+class PaintWatch : public QObject {
+public:
+    PaintWatch(QWidget &widget, PresentationWait &wait) : wait(wait)
+    {
+        widget.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && wait.Probe())
+            watched->removeEventFilter(this);
+        return false;
+    }
+
+private:
+    PresentationWait &wait;
+};
 
 // Waits on an event queue of its own, so that only its own objects'
 // events are dispatched here: presses and timer ticks stay queued for Qt,
 // which reads the same connection on its own thread.
-class WaylandPresentation : public DisplaySync {
+class WaylandPresentation : public DisplaySync, public ReportRequests {
 public:
     WaylandPresentation(QWidget &widget, wl_display *display);
     ~WaylandPresentation() override;
     WaylandPresentation(const WaylandPresentation &) = delete;
     WaylandPresentation &operator=(const WaylandPresentation &) = delete;
 
-    void BeforeRepaint() override;
-    std::optional<std::uint32_t> WaitUntilShown() override;
+    void BeforeRepaint() override { sequence.BeforeRepaint(); }
+    std::optional<std::uint32_t> WaitUntilShown() override { return sequence.WaitUntilShown(); }
     bool PressesCarryTheirTime() const override { return wait.InputTimesTrusted(); }
+
+    bool OffersFeedback() const override { return presentation != nullptr; }
+    bool Ask(bool withFeedback) override;
+    void DropFeedback() override;
+    void DropFrame() override;
+    void DispatchPending() override { wl_display_dispatch_queue_pending(display, queue); }
+    bool ReadUntil(std::uint32_t deadline) override;
 
 private:
     static void OnGlobal(void *data, wl_registry *registry, std::uint32_t name,
@@ -64,8 +84,6 @@ private:
     static constexpr wl_callback_listener frameListener{OnFrameDone};
 
     wl_surface *Surface() const;
-    bool ReadEvents(std::chrono::steady_clock::time_point deadline);
-    void Forget();
 
     QWidget &widget;
     wl_display *display;
@@ -73,7 +91,10 @@ private:
     wp_presentation *presentation = nullptr;
     Feedback *feedback = nullptr;
     wl_callback *frame = nullptr;
-    FrameWait wait;
+    SystemTickCounter ticks;
+    FrameWait wait{ticks, MonotonicOffset};
+    PresentationWait sequence{*this, wait, ticks};
+    PaintWatch paints{widget, sequence};
 };
 
 WaylandPresentation::WaylandPresentation(QWidget &widget, wl_display *display)
@@ -93,7 +114,10 @@ WaylandPresentation::WaylandPresentation(QWidget &widget, wl_display *display)
 
 WaylandPresentation::~WaylandPresentation()
 {
-    Forget();
+    if (feedback != nullptr)
+        wp_presentation_feedback_destroy(feedback);
+    if (frame != nullptr)
+        wl_callback_destroy(frame);
     if (presentation != nullptr)
         wp_presentation_destroy(presentation);
     wl_event_queue_destroy(queue);
@@ -115,20 +139,15 @@ void WaylandPresentation::OnClockId(void *data, wp_presentation *, std::uint32_t
     static_cast<WaylandPresentation *>(data)->wait.SetClock(static_cast<clockid_t>(clockId));
 }
 
-// The presented moment is on the compositor's clock: the offset to the
-// tick counter's is read now, while both clocks are near that moment.
 void WaylandPresentation::OnPresented(void *data, Feedback *, std::uint32_t secondsHigh,
                                       std::uint32_t secondsLow, std::uint32_t nanoseconds,
                                       std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t)
 {
-    auto *self = static_cast<WaylandPresentation *>(data);
-    wp_presentation_feedback_destroy(self->feedback);
-    self->feedback = nullptr;
     timespec when{};
     when.tv_sec = static_cast<time_t>((static_cast<std::uint64_t>(secondsHigh) << 32u)
                                       | secondsLow);
     when.tv_nsec = static_cast<long>(nanoseconds);
-    self->wait.Presented(when, MonotonicOffset(self->wait.Clock()));
+    static_cast<WaylandPresentation *>(data)->wait.Presented(when);
 }
 
 // The commit was never shown as such (superseded, or the surface hidden):
@@ -136,10 +155,7 @@ void WaylandPresentation::OnPresented(void *data, Feedback *, std::uint32_t seco
 // frame from the window, is then the best sign left.
 void WaylandPresentation::OnDiscarded(void *data, Feedback *)
 {
-    auto *self = static_cast<WaylandPresentation *>(data);
-    wp_presentation_feedback_destroy(self->feedback);
-    self->feedback = nullptr;
-    self->wait.Discarded();
+    static_cast<WaylandPresentation *>(data)->wait.Discarded();
 }
 
 // The callback's time is the compositor's milliseconds for the frame it
@@ -148,10 +164,7 @@ void WaylandPresentation::OnDiscarded(void *data, Feedback *)
 // it on average. weston sends it at the repaint, a frame before `presented`.
 void WaylandPresentation::OnFrameDone(void *data, wl_callback *, std::uint32_t milliseconds)
 {
-    auto *self = static_cast<WaylandPresentation *>(data);
-    wl_callback_destroy(self->frame);
-    self->frame = nullptr;
-    self->wait.Callback(milliseconds);
+    static_cast<WaylandPresentation *>(data)->wait.Callback(milliseconds);
 }
 
 wl_surface *WaylandPresentation::Surface() const
@@ -163,21 +176,15 @@ wl_surface *WaylandPresentation::Surface() const
         QGuiApplication::platformNativeInterface()->nativeResourceForWindow("surface", window));
 }
 
-void WaylandPresentation::BeforeRepaint()
+// Both apply to the surface's next commit: the repaint that follows, or
+// Qt's flush of the frame being painted. Without wp_presentation the frame
+// callback alone tells when the compositor took the commit up into a frame.
+bool WaylandPresentation::Ask(bool withFeedback)
 {
-    // Late reports first: they tell whether the compositor answers at all.
-    wl_display_dispatch_queue_pending(display, queue);
-    Forget();
-    // No surface yet (the window not shown): nothing will be shown, and
-    // the disc counts as shown once painted.
     wl_surface *surface = Surface();
     if (surface == nullptr)
-        return;
-    wait.Begin(presentation != nullptr, timeGetTime());
-    // Both apply to the surface's next commit, which the synchronous
-    // repaint makes. Without wp_presentation the frame callback alone
-    // tells when the compositor took the commit up into a frame.
-    if (presentation != nullptr) {
+        return false;
+    if (withFeedback) {
         feedback = wp_presentation_feedback(presentation, surface);
         wp_presentation_feedback_add_listener(feedback, &feedbackListener, this);
     }
@@ -186,63 +193,45 @@ void WaylandPresentation::BeforeRepaint()
     frame = wl_surface_frame(wrapper);
     wl_proxy_wrapper_destroy(wrapper);
     wl_callback_add_listener(frame, &frameListener, this);
+    return true;
 }
 
-std::optional<std::uint32_t> WaylandPresentation::WaitUntilShown()
+void WaylandPresentation::DropFeedback()
 {
-    if (!wait.Waiting())
-        return std::nullopt;
-    // Qt flushes only when its event loop next waits; the commit must be
-    // at the compositor now.
-    wl_display_flush(display);
-    const auto deadline = std::chrono::steady_clock::now() + WaitBound;
-    while (wait.Waiting() && ReadEvents(deadline)) {
+    if (feedback != nullptr) {
+        wp_presentation_feedback_destroy(feedback);
+        feedback = nullptr;
     }
-    // A callback after the wait has nothing to tell; a feedback report
-    // may still tell whether the compositor answers.
+}
+
+void WaylandPresentation::DropFrame()
+{
     if (frame != nullptr) {
         wl_callback_destroy(frame);
         frame = nullptr;
     }
-    return wait.Finish(timeGetTime());
 }
 
-// Dispatches this queue's events, reading the connection when none are
-// queued; false once the deadline has passed or the connection failed.
-bool WaylandPresentation::ReadEvents(std::chrono::steady_clock::time_point deadline)
+// Qt flushes only when its event loop next waits; the commit must be at
+// the compositor now.
+bool WaylandPresentation::ReadUntil(std::uint32_t deadline)
 {
+    wl_display_flush(display);
     if (wl_display_prepare_read_queue(display, queue) != 0)
         return wl_display_dispatch_queue_pending(display, queue) >= 0;
-    wl_display_flush(display);
-    const auto left = deadline - std::chrono::steady_clock::now();
-    if (left <= std::chrono::steady_clock::duration::zero()) {
+    const auto left = static_cast<std::int32_t>(deadline - timeGetTime());
+    if (left <= 0) {
         wl_display_cancel_read(display);
         return false;
     }
-    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
-    const timespec timeout{static_cast<time_t>(ns / 1000000000),
-                           static_cast<long>(ns % 1000000000)};
     pollfd fd{wl_display_get_fd(display), POLLIN, 0};
-    if (ppoll(&fd, 1, &timeout, nullptr) <= 0) {
+    if (poll(&fd, 1, left) <= 0) {
         wl_display_cancel_read(display);
         return true; // the loop's next pass sees the deadline
     }
     if (wl_display_read_events(display) < 0)
         return false;
     return wl_display_dispatch_queue_pending(display, queue) >= 0;
-}
-
-// Reports still to come are dropped with their objects.
-void WaylandPresentation::Forget()
-{
-    if (feedback != nullptr) {
-        wp_presentation_feedback_destroy(feedback);
-        feedback = nullptr;
-    }
-    if (frame != nullptr) {
-        wl_callback_destroy(frame);
-        frame = nullptr;
-    }
 }
 
 } // namespace
