@@ -70,13 +70,13 @@ Form1::Form1()
     Label2.OnPress = [](std::int16_t) {};
     OnPress = [this](std::int16_t button) {
         if (!messages.Open())
-            Test.OnWindowPress(button);
+            Test.OnWindowPress(button, PressMade());
     };
     // A habitual double click is one press, but a disc that awaits a
     // response takes whatever press comes.
     OnSecondPress = [this](std::int16_t button) {
         if (!messages.Open() && Test.State.AwaitingResponse)
-            Test.OnWindowPress(button);
+            Test.OnWindowPress(button, PressMade());
     };
     OnResize = [this] { LayOutControls(); };
 

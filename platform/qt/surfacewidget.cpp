@@ -133,7 +133,8 @@ void SurfaceWidget::ClearSurface()
     // The timed paths read the clock before they clear.
     display->BeforeRepaint();
     repaint(drawn & rect());
-    display->WaitUntilShown();
+    // As after a disc: a reading right after the clear is when it showed.
+    StampShown(display->WaitUntilShown());
     drawn = QRect();
 }
 
@@ -182,8 +183,13 @@ void SurfaceWidget::DrawDisc(double cx, double cy, double radius)
     display->BeforeRepaint();
     repaint(area);
     shownMoment = display->WaitUntilShown();
-    if (shownMoment)
-        ticks.Stamp(*shownMoment);
+    StampShown(shownMoment);
+}
+
+void SurfaceWidget::StampShown(std::optional<std::uint32_t> moment)
+{
+    if (moment)
+        ticks.Stamp(*moment);
     else
         ticks.Unstamp();
 }
@@ -231,11 +237,16 @@ void SurfaceWidget::Press(const QMouseEvent &event, const PressHandler &handler)
 {
     // The press's reading is the moment the input system stamped on it,
     // however long it then waited in the queues, where that measured better.
+    const auto stamp = static_cast<std::uint32_t>(event.timestamp());
+    pressMade = display->PressTimesOnTickClock() ? ticks.MadeAt(stamp) : std::nullopt;
     if (display->PressesCarryTheirTime())
-        ticks.Stamp(static_cast<std::uint32_t>(event.timestamp()));
+        ticks.Stamp(stamp);
+    else
+        ticks.Unstamp(); // a clear's moment is no press's
     if (handler)
         handler(ButtonCode(event.button()));
     ticks.Unstamp();
+    pressMade.reset();
 }
 
 } // namespace zappomat

@@ -64,6 +64,9 @@ public:
     // reading right after DrawDisc, or first in a press's handling, is the
     // moment the disc was shown or the press made.
     TickCounter &Ticks() { return ticks; }
+    // While a press is handled: the moment it was made, where its event
+    // tells it on the tick counter's clock.
+    std::optional<std::uint32_t> PressMade() const { return pressMade; }
     // Which double clicks are habitual, for this window's controls.
     const DoubleClickRule &DoubleClicks() const { return doubleClicks; }
     // The moment the display reported for the last disc, once: for a timer
@@ -92,6 +95,7 @@ private:
     void Press(const QMouseEvent &event, const PressHandler &handler);
     void EnsureImage();
     void BeginDrawing(class QPainter &painter);
+    void StampShown(std::optional<std::uint32_t> moment);
 
     QImage image;
     // What was drawn since the last clear, in device-independent pixels:
@@ -107,6 +111,7 @@ private:
     SystemTickCounter clock;
     StampedTickCounter ticks{clock};
     std::optional<std::uint32_t> shownMoment;
+    std::optional<std::uint32_t> pressMade;
     std::unique_ptr<DisplaySync> display;
     DoubleClickRule doubleClicks;
 };

@@ -22,6 +22,10 @@ public:
     // Whether a press's input event time is to stand for its reading: only
     // where it is known to be on the tick counter's clock.
     virtual bool PressesCarryTheirTime() const { return true; }
+    // Whether a press's input event time is on the tick counter's clock at
+    // all, so that it tells when the press was made, against a disc's
+    // moments, even where the reading measures the reaction better.
+    virtual bool PressTimesOnTickClock() const { return PressesCarryTheirTime(); }
 };
 
 } // namespace zappomat

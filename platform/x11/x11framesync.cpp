@@ -102,6 +102,7 @@ public:
     std::optional<std::uint32_t> WaitUntilShown() override;
     // As on a bare server: the clock, read in the handler.
     bool PressesCarryTheirTime() const override { return false; }
+    bool PressTimesOnTickClock() const override { return true; }
 
     bool eventFilter(QObject *watched, QEvent *event) override;
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override;
