@@ -59,6 +59,8 @@ Form1::Form1()
     // The response window counts from the disc's reported onset, as the
     // result does: a press that reads as less than 500 ms is in time.
     Timer2.CountFrom = [this] { return TakeShownMoment(); };
+    // An unanswered disc goes when its window closes: 500 ms on the screen.
+    SetDiscLifetime(ResponseWindow);
     Timer1.OnTick = [this] { Test.OnStimulusTimer(); };
     Timer2.OnTick = [this] { Test.OnResponseWindowTimer(); };
     // While a message is open, presses on the window and its labels are

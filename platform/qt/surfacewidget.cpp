@@ -43,6 +43,7 @@ SurfaceWidget::SurfaceWidget(QWidget *parent) : QWidget(parent), display(MakeDis
 {
     // The backing image covers every pixel: no background erase needed.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    clearAhead.OnTick = [this] { SendClearAhead(); };
 }
 
 float SurfaceWidget::SurfaceWidth() const
@@ -119,23 +120,47 @@ void SurfaceWidget::BeginDrawing(QPainter &painter)
 
 void SurfaceWidget::ClearSurface()
 {
+    clearAhead.Stop();
+    if (clearSent) {
+        // Sent ahead for its frame: what is left is the wait.
+        clearSent = false;
+        StampShown(display->WaitUntilShown());
+        return;
+    }
     EnsureImage();
     if (image.isNull())
         return; // an empty window has no pixels, and a painter on none warns
     if (drawn.isEmpty())
         return;
-    QPainter painter(&image);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(drawn, ToQColor(background));
-    painter.end();
     // On the screen before whatever the caller does next: a message box, the
     // labels or the chart must not show with the disc still beside them.
     // The timed paths read the clock before they clear.
     display->BeforeRepaint();
-    repaint(drawn & rect());
+    EraseDrawn();
     // As after a disc: a reading right after the clear is when it showed.
     StampShown(display->WaitUntilShown());
+}
+
+void SurfaceWidget::EraseDrawn()
+{
+    QPainter painter(&image);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(drawn, ToQColor(background));
+    painter.end();
+    repaint(drawn & rect());
     drawn = QRect();
+}
+
+// The disc's clear, on its way to the frame it is to show on; the test
+// still closes the trial, and clears, when its window ends.
+void SurfaceWidget::SendClearAhead()
+{
+    if (drawn.isEmpty() || image.isNull())
+        return;
+    display->BeforeRepaint();
+    EraseDrawn();
+    display->SendRepaint();
+    clearSent = true;
 }
 
 void SurfaceWidget::DrawLine(double x1, double y1, double x2, double y2, Rgb colour)
@@ -184,6 +209,10 @@ void SurfaceWidget::DrawDisc(double cx, double cy, double radius)
     repaint(area);
     shownMoment = display->WaitUntilShown();
     StampShown(shownMoment);
+    if (discLifetime > 0 && shownMoment) {
+        if (const auto begin = display->RepaintBeginFor(std::int64_t{discLifetime} * 1000))
+            clearAhead.StartAt(*begin);
+    }
 }
 
 void SurfaceWidget::StampShown(std::optional<std::uint32_t> moment)

@@ -2,6 +2,7 @@
 
 #include "displaysync.h"
 #include "doubleclickrule.h"
+#include "momenttimer.h"
 #include "stampedtickcounter.h"
 #include "surface.h"
 #include "systemtickcounter.h"
@@ -73,6 +74,12 @@ public:
     // that counts from the disc's onset as its result does.
     std::optional<std::uint32_t> TakeShownMoment() { return std::exchange(shownMoment, {}); }
 
+    // How long a disc stays on the screen unless cleared before: where the
+    // display reports its frames, the clear is sent ahead so that it shows
+    // on the frame nearest that, and the clear that comes then waits for
+    // it. 0: a clear goes out when it comes.
+    void SetDiscLifetime(int milliseconds) { discLifetime = milliseconds; }
+
     // Where the surface learns that a repaint reached the screen; chosen
     // for the platform the program runs on, replaced by a test's display.
     void UseDisplaySync(std::unique_ptr<DisplaySync> sync) { display = std::move(sync); }
@@ -96,6 +103,8 @@ private:
     void EnsureImage();
     void BeginDrawing(class QPainter &painter);
     void StampShown(std::optional<std::uint32_t> moment);
+    void EraseDrawn();
+    void SendClearAhead();
 
     QImage image;
     // What was drawn since the last clear, in device-independent pixels:
@@ -112,6 +121,10 @@ private:
     StampedTickCounter ticks{clock};
     std::optional<std::uint32_t> shownMoment;
     std::optional<std::uint32_t> pressMade;
+    int discLifetime = 0;
+    MomentTimer clearAhead;
+    // A clear sent ahead, not yet waited for.
+    bool clearSent = false;
     std::unique_ptr<DisplaySync> display;
     DoubleClickRule doubleClicks;
 };

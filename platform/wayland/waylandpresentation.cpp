@@ -1,11 +1,13 @@
 #include "waylandpresentation.h"
 
 #include "clockmapping.h"
+#include "frameplan.h"
 #include "framewait.h"
 #include "presentation-time-client-protocol.h"
 #include "systemtickcounter.h"
 
 #include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 #include <qpa/qplatformnativeinterface.h>
@@ -42,6 +44,11 @@ public:
 
     void BeforeRepaint() override;
     std::optional<std::uint32_t> WaitUntilShown() override;
+    void SendRepaint() override { wl_display_flush(display); }
+    std::optional<std::int64_t> RepaintBeginFor(std::int64_t after) override
+    {
+        return plan.BeginFor(after, MonotonicMicros());
+    }
     bool PressesCarryTheirTime() const override { return wait.InputTimesTrusted(); }
 
 private:
@@ -66,6 +73,8 @@ private:
     wl_surface *Surface() const;
     bool ReadEvents(std::chrono::steady_clock::time_point deadline);
     void Forget();
+    void Learn(std::optional<std::uint32_t> shown);
+    std::int64_t Refresh() const;
 
     QWidget &widget;
     wl_display *display;
@@ -74,6 +83,14 @@ private:
     Feedback *feedback = nullptr;
     wl_callback *frame = nullptr;
     FrameWait wait;
+    FramePlan plan;
+    // The repaint's start, in microseconds and as the tick count.
+    std::int64_t beganMicros = 0;
+    std::uint32_t began = 0;
+    // The last presented report's moment on the monotonic clock, and the
+    // refresh it gave (0 unknown), in microseconds.
+    std::optional<std::int64_t> presentedMicros;
+    std::int64_t reportedRefresh = 0;
 };
 
 WaylandPresentation::WaylandPresentation(QWidget &widget, wl_display *display)
@@ -119,7 +136,8 @@ void WaylandPresentation::OnClockId(void *data, wp_presentation *, std::uint32_t
 // tick counter's is read now, while both clocks are near that moment.
 void WaylandPresentation::OnPresented(void *data, Feedback *, std::uint32_t secondsHigh,
                                       std::uint32_t secondsLow, std::uint32_t nanoseconds,
-                                      std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t)
+                                      std::uint32_t refresh, std::uint32_t, std::uint32_t,
+                                      std::uint32_t)
 {
     auto *self = static_cast<WaylandPresentation *>(data);
     wp_presentation_feedback_destroy(self->feedback);
@@ -128,7 +146,11 @@ void WaylandPresentation::OnPresented(void *data, Feedback *, std::uint32_t seco
     when.tv_sec = static_cast<time_t>((static_cast<std::uint64_t>(secondsHigh) << 32u)
                                       | secondsLow);
     when.tv_nsec = static_cast<long>(nanoseconds);
-    self->wait.Presented(when, MonotonicOffset(self->wait.Clock()));
+    const std::optional<std::int64_t> offset = MonotonicOffset(self->wait.Clock());
+    self->wait.Presented(when, offset);
+    if (offset)
+        self->presentedMicros = MonotonicMicros(Shifted(when, *offset));
+    self->reportedRefresh = refresh / 1000;
 }
 
 // The commit was never shown as such (superseded, or the surface hidden):
@@ -173,7 +195,12 @@ void WaylandPresentation::BeforeRepaint()
     wl_surface *surface = Surface();
     if (surface == nullptr)
         return;
-    wait.Begin(presentation != nullptr, timeGetTime());
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    beganMicros = MonotonicMicros(now);
+    began = TickCount(now);
+    presentedMicros.reset();
+    wait.Begin(presentation != nullptr, began);
     // Both apply to the surface's next commit, which the synchronous
     // repaint makes. Without wp_presentation the frame callback alone
     // tells when the compositor took the commit up into a frame.
@@ -204,7 +231,35 @@ std::optional<std::uint32_t> WaylandPresentation::WaitUntilShown()
         wl_callback_destroy(frame);
         frame = nullptr;
     }
-    return wait.Finish(timeGetTime());
+    const std::optional<std::uint32_t> shown = wait.Finish(timeGetTime());
+    Learn(shown);
+    return shown;
+}
+
+// What the commit's showing tells of the compositor's frames: the
+// presented moment to the microsecond where it is the one taken, else the
+// shown tick, at the middle of its millisecond.
+void WaylandPresentation::Learn(std::optional<std::uint32_t> shown)
+{
+    if (!shown) {
+        plan.Unreported();
+        return;
+    }
+    std::int64_t moment = beganMicros - beganMicros % 1000 + std::int64_t{*shown - began} * 1000 + 500;
+    if (presentedMicros && static_cast<std::uint32_t>(*presentedMicros / 1000) == *shown)
+        moment = *presentedMicros;
+    plan.Shown(beganMicros, moment, Refresh());
+}
+
+// The refresh that presentation feedback gave; without it (a compositor
+// that answers with frame callbacks alone), the output's mode.
+std::int64_t WaylandPresentation::Refresh() const
+{
+    if (reportedRefresh > 0)
+        return reportedRefresh;
+    const QScreen *screen = widget.screen();
+    const qreal hertz = screen != nullptr ? screen->refreshRate() : 0;
+    return hertz > 1 ? static_cast<std::int64_t>(1e6 / hertz) : 0;
 }
 
 // Dispatches this queue's events, reading the connection when none are
