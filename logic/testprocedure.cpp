@@ -81,6 +81,7 @@ void TestProcedure::OnStimulusTimer()
         c.Form1.SetFillColour(c.Random.NextRandom() < ColourThreshold ? Yellow : Red);
     DrawStimulus();
     State.StimulusTime = static_cast<std::int32_t>(c.Ticks.timeGetTime());
+    discGone.reset(); // the last disc's; this one's comes with its clear
     State.AwaitingResponse = true;
     c.Timer2.SetPeriod(ResponseWindow);
 }

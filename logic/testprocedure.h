@@ -36,8 +36,8 @@ private:
     void StoreResult(std::int16_t milliseconds);
     void ClearDisc();
 
-    // The reading once the last disc's clear was on the screen; none
-    // before the test's first.
+    // The reading once the current disc's clear was on the screen; none
+    // while it shows, nor after a wrong-colour press cleared it.
     std::optional<std::uint32_t> discGone;
 
     Controls c;

@@ -544,6 +544,10 @@ void TestProcedureTest::thirdFalseReactionAborts_data()
         << Discrimination << "PWYW" << QStringList{p1, w2, abort};
     QTest::newRow("discrimination: mixed, ends premature")
         << Discrimination << "WYPP" << QStringList{w1, p2, abort};
+    // The wrong-colour press cleared its disc: what the answered one before
+    // it left behind has no say over the presses after it.
+    QTest::newRow("discrimination: answered, wrong colour, then premature")
+        << Discrimination << "YWPP" << QStringList{w1, p2, abort};
 }
 
 void TestProcedureTest::thirdFalseReactionAborts()

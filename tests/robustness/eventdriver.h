@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,9 +49,20 @@ public:
     std::function<void(const std::string &report)> OnFailure;
 
 private:
-    enum class PressKind { Start, Ignored, Response, WrongColour, Premature };
+    // AfterWindow: made once the response window had run out, before its
+    // tick; OnShownDisc: made while the last disc was on the screen, its
+    // trial closed already.
+    enum class PressKind {
+        Start,
+        Ignored,
+        Response,
+        WrongColour,
+        Premature,
+        AfterWindow,
+        OnShownDisc
+    };
 
-    PressKind Classify(std::int16_t button) const;
+    PressKind Classify(std::int16_t button, std::uint32_t now) const;
 
     // Events.
     void RespondToNextDisc();
@@ -106,6 +118,8 @@ private:
         std::string label2Caption;
         std::string message; // the text the open message must show
         bool abortOpen = false;
+        // When the last disc left the screen, once one has in this test.
+        std::optional<std::uint32_t> discGone;
     } expected;
 
     int pixelWidth = 792;
