@@ -207,9 +207,8 @@ void PrintSummary(const Results &r)
         std::printf("| %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", r.desks[d].c_str(),
                     Across(r, d, error).c_str(), Across(r, d, signedMedian).c_str(),
                     Across(r, d, trials).c_str(), Across(r, d, window).c_str(),
-                    Across(r, d, late).c_str(),
-                    Across(r, d, foreperiod).c_str(), Across(r, d, startup).c_str(),
-                    Across(r, d, rss).c_str());
+                    Across(r, d, late).c_str(), Across(r, d, foreperiod).c_str(),
+                    Across(r, d, startup).c_str(), Across(r, d, rss).c_str());
     }
     std::fflush(stdout);
 }

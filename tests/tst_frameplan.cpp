@@ -56,13 +56,13 @@ void FramePlanTest::clearShowsOnTheNearestFrame_data()
     QTest::addColumn<qint64>("onScreen"); // the disc's time on the screen
     // Frames shown as the compositor commits the output, which takes what
     // came before it.
-    QTest::newRow("60 Hz, deadline at the frame") << qint64(16667) << qint64(0) << qint64(300)
-                                                   << false << qint64(30 * 16667);
-    QTest::newRow("60 Hz, other phase") << qint64(16667) << qint64(9000) << qint64(300) << false
-                                        << qint64(30 * 16667);
+    QTest::newRow("60 Hz, deadline at the frame")
+        << qint64(16667) << qint64(0) << qint64(300) << false << qint64(30 * 16667);
+    QTest::newRow("60 Hz, other phase")
+        << qint64(16667) << qint64(9000) << qint64(300) << false << qint64(30 * 16667);
     // A repaint window: composited 7 ms before the frame.
-    QTest::newRow("60 Hz, deadline 7 ms ahead") << qint64(16667) << qint64(4000) << qint64(7000)
-                                                << false << qint64(30 * 16667);
+    QTest::newRow("60 Hz, deadline 7 ms ahead")
+        << qint64(16667) << qint64(4000) << qint64(7000) << false << qint64(30 * 16667);
     // Composited at the frame before: shown a frame after the next one.
     QTest::newRow("60 Hz, deadline a frame ahead")
         << qint64(16667) << qint64(0) << qint64(16967) << false << qint64(30 * 16667);
@@ -73,8 +73,8 @@ void FramePlanTest::clearShowsOnTheNearestFrame_data()
     QTest::newRow("58 Hz") << qint64(17241) << qint64(3000) << qint64(300) << false
                            << qint64(29 * 17241);
     // Idle, each commit shown as it comes: the clear comes just ahead.
-    QTest::newRow("idle, 60 Hz mode") << qint64(16667) << qint64(0) << qint64(400) << true
-                                      << qint64(30 * 16667);
+    QTest::newRow("idle, 60 Hz mode")
+        << qint64(16667) << qint64(0) << qint64(400) << true << qint64(30 * 16667);
 }
 
 void FramePlanTest::clearShowsOnTheNearestFrame()
@@ -97,7 +97,8 @@ void FramePlanTest::clearShowsOnTheNearestFrame()
         const qint64 late = trial % 3 * 150; // the timer's wake-up
         const qint64 clear = compositor.Shows(*begin + late);
         // Idle, the timer's lateness is the clear's: no frame takes it up.
-        QVERIFY2(qAbs(clear - disc - onScreen) <= (idle ? late : 0), qPrintable(QString::number(clear - disc)));
+        QVERIFY2(qAbs(clear - disc - onScreen) <= (idle ? late : 0),
+                 qPrintable(QString::number(clear - disc)));
         plan.Shown(*begin + late, clear, refresh);
         began = clear;
     }

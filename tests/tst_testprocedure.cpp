@@ -25,6 +25,15 @@ void Press(FakePlatform &p, int button = 1)
     p.test.OnWindowPress(static_cast<std::int16_t>(button));
 }
 
+// The first disc 1200 ms after the start, in the discrimination test of
+// the colour that `colourDraw` gives.
+void ScriptFirstDisc(FakePlatform &p, int button, float colourDraw)
+{
+    p.random.script = {0.0f};
+    if (button == Discrimination)
+        p.random.script.push_back(colourDraw);
+}
+
 // Starts a test and brings up its first disc.
 void StartAndWaitForDisc(FakePlatform &p, int button)
 {
@@ -298,9 +307,7 @@ void TestProcedureTest::responseWindowClosesTrial()
     QFETCH(float, colourDraw);
     QFETCH(int, stored);
     FakePlatform p;
-    p.random.script = {0.0f};
-    if (button == Discrimination)
-        p.random.script.push_back(colourDraw);
+    ScriptFirstDisc(p, button, colourDraw);
     p.random.script.push_back(0.5f);
     p.test.State.Results.fill(7);
     p.test.StartTest(static_cast<std::int16_t>(button));
@@ -330,13 +337,14 @@ void TestProcedureTest::pressOnDiscStillShown_data()
 {
     QTest::addColumn<int>("button");
     QTest::addColumn<float>("colourDraw");
-    QTest::addColumn<int>("answer");    // ms after the onset; -1 none
+    QTest::addColumn<int>("answer");     // ms after the onset; -1 none
     QTest::addColumn<bool>("tickFirst"); // Timer2's tick handled before the press
-    QTest::addColumn<int>("made");      // ms after the onset; -1 untold
-    QTest::addColumn<int>("stored");    // Results[0]; -1 nothing
+    QTest::addColumn<int>("made");       // ms after the onset; -1 untold
+    QTest::addColumn<int>("stored");     // Results[0]; -1 nothing
     QTest::addColumn<bool>("premature");
     // Every clear is on the screen 14 ms after it began, as at 60 Hz.
-    QTest::newRow("miss, made as the tick came") << Simple << 0.f << -1 << true << 500 << 500 << false;
+    QTest::newRow("miss, made as the tick came")
+        << Simple << 0.f << -1 << true << 500 << 500 << false;
     QTest::newRow("miss, made before the clear showed")
         << Simple << 0.f << -1 << true << 507 << 500 << false;
     QTest::newRow("miss, made as the clear showed")
@@ -369,9 +377,7 @@ void TestProcedureTest::pressOnDiscStillShown()
     QFETCH(int, stored);
     QFETCH(bool, premature);
     FakePlatform p;
-    p.random.script = {0.0f};
-    if (button == Discrimination)
-        p.random.script.push_back(colourDraw);
+    ScriptFirstDisc(p, button, colourDraw);
     p.test.State.Results.fill(7);
     StartAndWaitForDisc(p, button);
     const auto onset = static_cast<std::uint32_t>(p.test.State.StimulusTime);
@@ -384,7 +390,8 @@ void TestProcedureTest::pressOnDiscStillShown()
     // The press reaches us once the clear is on the screen; untold, it is
     // read then.
     const std::optional<std::uint32_t> madeAt =
-        made < 0 ? std::nullopt : std::optional<std::uint32_t>(onset + static_cast<std::uint32_t>(made));
+        made < 0 ? std::nullopt
+                 : std::optional<std::uint32_t>(onset + static_cast<std::uint32_t>(made));
     if (tickFirst) {
         p.clock.AdvanceUntil([&] { return p.clock.Elapsed() >= shownAt + std::max(made, 500); });
         p.test.OnWindowPress(1, madeAt);

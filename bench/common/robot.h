@@ -23,10 +23,10 @@ struct Samples {
     std::vector<double> responseWindow;       // unanswered disc, appearance to disappearance
     int latePresses = 0;        // sent after the window's end, the disc still on the screen
     int lateFalseReactions = 0; // of those, the ones the program called premature
-    std::vector<double> clearAfterPress;      // press to the disc's disappearance
-    Histogram probeGap;                       // between two looks at the disc's centre
-    std::vector<double> pressSpread;          // how well each press's moment is known
-    std::vector<std::string> checks;          // the 480 and 520 ms presses, as text
+    std::vector<double> clearAfterPress; // press to the disc's disappearance
+    Histogram probeGap;                  // between two looks at the disc's centre
+    std::vector<double> pressSpread;     // how well each press's moment is known
+    std::vector<std::string> checks;     // the 480 and 520 ms presses, as text
 };
 
 // A robot subject: it watches the disc's centre on the screen, presses the

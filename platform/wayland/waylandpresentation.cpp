@@ -245,7 +245,8 @@ void WaylandPresentation::Learn(std::optional<std::uint32_t> shown)
         plan.Unreported();
         return;
     }
-    std::int64_t moment = beganMicros - beganMicros % 1000 + std::int64_t{*shown - began} * 1000 + 500;
+    std::int64_t moment = beganMicros - beganMicros % 1000 + std::int64_t{*shown - began} * 1000
+                          + 500;
     if (presentedMicros && static_cast<std::uint32_t>(*presentedMicros / 1000) == *shown)
         moment = *presentedMicros;
     plan.Shown(beganMicros, moment, Refresh());

@@ -209,7 +209,7 @@ void EventDriver::DeliverPress(std::int16_t button)
     case PressKind::Start:
         ++counts.starts;
         expected = Expected{true, button == 2, {}, 0, false, Red, 0, false, expected.label2Caption,
-                            {},   false, {}};
+                            {},   false,       {}};
         Expect(test.State.TrialIndex == 0 && test.State.FalseReactions == 0,
                "a start resets the counters");
         Expect(test.State.DiscriminationMode == (button == 2), "the button chooses the test");
