@@ -157,6 +157,7 @@ void SurfaceWidget::SendClearAhead()
 {
     if (drawn.isEmpty() || image.isNull())
         return;
+    display->NextRepaintIsTimed();
     display->BeforeRepaint();
     EraseDrawn();
     display->SendRepaint();
@@ -205,6 +206,7 @@ void SurfaceWidget::DrawDisc(double cx, double cy, double radius)
     // Painted, and on the screen before this returns, so that the caller's
     // next tick reading is the moment the disc shows: the display's own
     // report of that moment where it gives one, else the clock.
+    display->NextRepaintIsTimed();
     display->BeforeRepaint();
     repaint(area);
     shownMoment = display->WaitUntilShown();

@@ -19,6 +19,11 @@ public:
     // the span of the wait (from BeforeRepaint to the return); otherwise
     // nothing, and the caller's own reading right after the return marks it.
     virtual std::optional<std::uint32_t> WaitUntilShown() = 0;
+    // The next repaint is a disc's or its clear's, which come when the
+    // screen has been still: how long it takes to show tells the
+    // compositor's pace. A clear right after a press waits on the frame the
+    // pointer made and tells nothing of it.
+    virtual void NextRepaintIsTimed() {}
     // Sends the repaint on its way without waiting; WaitUntilShown, called
     // later, then waits for it.
     virtual void SendRepaint() {}

@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <utility>
 
 namespace zappomat {
 
@@ -49,6 +50,7 @@ public:
     {
         return plan.BeginFor(after, MonotonicMicros());
     }
+    void NextRepaintIsTimed() override { timed = true; }
     bool PressesCarryTheirTime() const override { return wait.InputTimesTrusted(); }
 
 private:
@@ -84,6 +86,7 @@ private:
     wl_callback *frame = nullptr;
     FrameWait wait;
     FramePlan plan;
+    bool timed = false;
     // The repaint's start, in microseconds and as the tick count.
     std::int64_t beganMicros = 0;
     std::uint32_t began = 0;
@@ -232,7 +235,8 @@ std::optional<std::uint32_t> WaylandPresentation::WaitUntilShown()
         frame = nullptr;
     }
     const std::optional<std::uint32_t> shown = wait.Finish(timeGetTime());
-    Learn(shown);
+    if (std::exchange(timed, false))
+        Learn(shown);
     return shown;
 }
 

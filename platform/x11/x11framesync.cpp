@@ -21,6 +21,7 @@
 #include <cstring>
 #include <string>
 #include <time.h>
+#include <utility>
 #include <vector>
 
 namespace zappomat {
@@ -107,6 +108,7 @@ public:
     {
         return plan.BeginFor(after, MonotonicMicros());
     }
+    void NextRepaintIsTimed() override { timed = true; }
     // As on a bare server: the clock, read in the handler.
     bool PressesCarryTheirTime() const override { return false; }
     bool PressTimesOnTickClock() const override { return true; }
@@ -135,6 +137,7 @@ private:
     std::uint32_t repaintBegan = 0;
     std::int64_t beganMicros = 0;
     FramePlan plan;
+    bool timed = false;
     // The wait's report while it looks into the queue.
     FrameReport *report = nullptr;
     // The window manager left a frame unanswered: later waits end once the
@@ -251,7 +254,8 @@ std::optional<std::uint32_t> X11FrameSync::WaitUntilShown()
         report = nullptr;
     }
     const std::uint32_t ended = timeGetTime();
-    Learn(answers, ended);
+    if (std::exchange(timed, false))
+        Learn(answers, ended);
     return answers.Onset(repaintBegan, ended, serverHad);
 }
 
