@@ -53,28 +53,33 @@ void FramePlanTest::clearShowsOnTheNearestFrame_data()
     QTest::addColumn<qint64>("phase");
     QTest::addColumn<qint64>("lead");
     QTest::addColumn<bool>("idle");
+    QTest::addColumn<int>("stallEvery");  // idle: a disc of so many waits on a frame under way
     QTest::addColumn<qint64>("onScreen"); // the disc's time on the screen
     // Frames shown as the compositor commits the output, which takes what
     // came before it.
     QTest::newRow("60 Hz, deadline at the frame")
-        << qint64(16667) << qint64(0) << qint64(300) << false << qint64(30 * 16667);
+        << qint64(16667) << qint64(0) << qint64(300) << false << 0 << qint64(30 * 16667);
     QTest::newRow("60 Hz, other phase")
-        << qint64(16667) << qint64(9000) << qint64(300) << false << qint64(30 * 16667);
+        << qint64(16667) << qint64(9000) << qint64(300) << false << 0 << qint64(30 * 16667);
     // A repaint window: composited 7 ms before the frame.
     QTest::newRow("60 Hz, deadline 7 ms ahead")
-        << qint64(16667) << qint64(4000) << qint64(7000) << false << qint64(30 * 16667);
+        << qint64(16667) << qint64(4000) << qint64(7000) << false << 0 << qint64(30 * 16667);
     // Composited at the frame before: shown a frame after the next one.
     QTest::newRow("60 Hz, deadline a frame ahead")
-        << qint64(16667) << qint64(0) << qint64(16967) << false << qint64(30 * 16667);
-    QTest::newRow("144 Hz") << qint64(6944) << qint64(1000) << qint64(300) << false
+        << qint64(16667) << qint64(0) << qint64(16967) << false << 0 << qint64(30 * 16667);
+    QTest::newRow("144 Hz") << qint64(6944) << qint64(1000) << qint64(300) << false << 0
                             << qint64(72 * 6944);
     QTest::newRow("144 Hz, deadline a frame ahead")
-        << qint64(6944) << qint64(5000) << qint64(7244) << false << qint64(72 * 6944);
-    QTest::newRow("58 Hz") << qint64(17241) << qint64(3000) << qint64(300) << false
+        << qint64(6944) << qint64(5000) << qint64(7244) << false << 0 << qint64(72 * 6944);
+    QTest::newRow("58 Hz") << qint64(17241) << qint64(3000) << qint64(300) << false << 0
                            << qint64(29 * 17241);
     // Idle, each commit shown as it comes: the clear comes just ahead.
     QTest::newRow("idle, 60 Hz mode")
-        << qint64(16667) << qint64(0) << qint64(400) << true << qint64(30 * 16667);
+        << qint64(16667) << qint64(0) << qint64(400) << true << 0 << qint64(30 * 16667);
+    // A commit that comes while a frame is under way (the pointer's) waits
+    // for it; the next disc's clear is not sent ahead by that wait.
+    QTest::newRow("idle, a disc in three waits on a frame")
+        << qint64(16667) << qint64(0) << qint64(400) << true << 3 << qint64(30 * 16667);
 }
 
 void FramePlanTest::clearShowsOnTheNearestFrame()
@@ -83,6 +88,7 @@ void FramePlanTest::clearShowsOnTheNearestFrame()
     QFETCH(qint64, phase);
     QFETCH(qint64, lead);
     QFETCH(bool, idle);
+    QFETCH(int, stallEvery);
     QFETCH(qint64, onScreen);
     const Compositor compositor{refresh, phase, lead, idle};
     FramePlan plan;
@@ -90,7 +96,8 @@ void FramePlanTest::clearShowsOnTheNearestFrame()
     for (int trial = 0; trial < 40; ++trial) {
         // Discs begin at phases that walk through the refresh.
         began += 2000000 + trial * 3037;
-        const qint64 disc = compositor.Shows(began);
+        const bool stalls = stallEvery > 0 && trial % stallEvery == 1;
+        const qint64 disc = stalls ? began + 14000 : compositor.Shows(began);
         plan.Shown(began, disc, refresh);
         const std::optional<std::int64_t> begin = plan.BeginFor(Lifetime, disc + 500);
         QVERIFY(begin.has_value());

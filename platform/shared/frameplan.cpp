@@ -42,12 +42,18 @@ std::optional<std::int64_t> FramePlan::BeginFor(std::int64_t after, std::int64_t
         return std::nullopt;
     const std::int64_t frames = (after + refresh / 2) / refresh;
     const std::int64_t frame = *lastShown + frames * refresh;
-    const auto [low, high] = std::minmax_element(latencies.begin(), latencies.end());
-    // Late for the middle of the span that meets the frame, but not for
-    // its end: at once.
-    if (frame - *low < now)
+    // Any latency seen meets the frame; the median keeps clear of both
+    // ends, and of a repaint that had to wait for a frame already under way
+    // on a compositor that otherwise shows commits at once.
+    std::vector<std::int64_t> sorted = latencies;
+    std::sort(sorted.begin(), sorted.end());
+    const std::size_t middle = sorted.size() / 2;
+    const std::int64_t lead = sorted.size() % 2 != 0 ? sorted[middle]
+                                                     : (sorted[middle - 1] + sorted[middle]) / 2;
+    // Late for the median, but not for the smallest: at once.
+    if (frame - sorted.front() < now)
         return std::nullopt;
-    return std::max(frame - (*low + *high) / 2, now);
+    return std::max(frame - lead, now);
 }
 
 } // namespace zappomat

@@ -16,7 +16,8 @@ namespace zappomat {
 // lead on its frame and less than that plus a refresh; a repaint begun
 // between the smallest and the largest latency seen before a frame is
 // shown on that frame. An idle compositor that shows a commit at once
-// fits too: its latencies are all alike, and so is the lead.
+// fits too: its latencies are alike but for those that waited on a frame
+// under way, and the median of them leads the frame.
 class FramePlan {
 public:
     // A repaint begun at `began` was shown at `shown`; `refresh` is the
