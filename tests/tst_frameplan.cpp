@@ -101,7 +101,7 @@ void FramePlanTest::clearShowsOnTheNearestFrame()
         plan.Shown(began, disc, refresh);
         const std::optional<std::int64_t> begin = plan.BeginFor(Lifetime, disc + 500);
         QVERIFY(begin.has_value());
-        const qint64 late = trial % 3 * 150; // the timer's wake-up
+        const qint64 late = qint64{trial % 3} * 150; // the timer's wake-up
         const qint64 clear = compositor.Shows(*begin + late);
         // Idle, the timer's lateness is the clear's: no frame takes it up.
         QVERIFY2(qAbs(clear - disc - onScreen) <= (idle ? late : 0),

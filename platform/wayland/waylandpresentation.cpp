@@ -76,6 +76,7 @@ private:
     bool ReadEvents(std::chrono::steady_clock::time_point deadline);
     void Forget();
     void Learn(std::optional<std::uint32_t> shown);
+    std::int64_t ShownMicros(std::uint32_t shown) const;
     std::int64_t Refresh() const;
 
     QWidget &widget;
@@ -240,20 +241,23 @@ std::optional<std::uint32_t> WaylandPresentation::WaitUntilShown()
     return shown;
 }
 
-// What the commit's showing tells of the compositor's frames: the
-// presented moment to the microsecond where it is the one taken, else the
-// shown tick, at the middle of its millisecond.
+// What the commit's showing tells of the compositor's frames.
 void WaylandPresentation::Learn(std::optional<std::uint32_t> shown)
 {
     if (!shown) {
         plan.Unreported();
         return;
     }
-    std::int64_t moment = beganMicros - beganMicros % 1000 + std::int64_t{*shown - began} * 1000
-                          + 500;
-    if (presentedMicros && static_cast<std::uint32_t>(*presentedMicros / 1000) == *shown)
-        moment = *presentedMicros;
-    plan.Shown(beganMicros, moment, Refresh());
+    plan.Shown(beganMicros, ShownMicros(*shown), Refresh());
+}
+
+// The shown tick's moment in microseconds: the presented one where it is
+// the one taken, else the middle of its millisecond.
+std::int64_t WaylandPresentation::ShownMicros(std::uint32_t shown) const
+{
+    if (presentedMicros && static_cast<std::uint32_t>(*presentedMicros / 1000) == shown)
+        return *presentedMicros;
+    return beganMicros - beganMicros % 1000 + std::int64_t{shown - began} * 1000 + 500;
 }
 
 // The refresh that presentation feedback gave; without it (a compositor

@@ -27,8 +27,8 @@ public:
     // `time` is the frame time, `seen` the reading as the message was first seen.
     void Drawn(std::uint64_t frame, ServerMicros time, std::uint32_t seen);
     // `offset` is the presentation's, microseconds after the frame time, and
-    // `refresh` the display's in microseconds; 0 is unknown for either.
-    void Timings(std::uint64_t frame, std::int32_t offset, std::uint32_t refresh = 0);
+    // `interval` the display's refresh in microseconds; 0 is unknown for either.
+    void Timings(std::uint64_t frame, std::int32_t offset, std::uint32_t interval = 0);
 
     bool HasDrawn() const { return frameTime.has_value(); }
     bool Complete() const { return frameTime && timingsCame; }

@@ -226,20 +226,7 @@ void EventDriver::DeliverPress(std::int16_t button)
         break;
     case PressKind::AfterWindow:
         Expect(shown == 0, "a press after the window shows no message");
-        expected.discOpen = false;
-        expected.discGone = now;
-        if (!expected.discrimination || expected.discColour == Yellow) {
-            expected.stored.push_back(500);
-            ++counts.results;
-        }
-        Expect(!surface.DiscShowing() && !test.State.AwaitingResponse,
-               "a press after the window closes the trial as its tick");
-        if (expected.stored.size() == TrialCount)
-            CheckResultsShown();
-        else
-            Expect(test.State.TrialIndex == static_cast<int>(expected.stored.size())
-                       && DelayInRange(timer1),
-                   "a press after the window stores the miss and schedules the next disc");
+        CheckClosedAfterWindow(now);
         break;
     case PressKind::Response:
         expected.stored.push_back(Elapsed(expected.discAt, now));
@@ -275,6 +262,25 @@ void EventDriver::DeliverPress(std::int16_t button)
         }
         break;
     }
+}
+
+// A press made once the window had run out closes the trial as its tick would.
+void EventDriver::CheckClosedAfterWindow(std::uint32_t now)
+{
+    expected.discOpen = false;
+    expected.discGone = now;
+    if (!expected.discrimination || expected.discColour == Yellow) {
+        expected.stored.push_back(500);
+        ++counts.results;
+    }
+    Expect(!surface.DiscShowing() && !test.State.AwaitingResponse,
+           "a press after the window closes the trial as its tick");
+    if (expected.stored.size() == TrialCount)
+        CheckResultsShown();
+    else
+        Expect(test.State.TrialIndex == static_cast<int>(expected.stored.size())
+                   && DelayInRange(timer1),
+               "a press after the window stores the miss and schedules the next disc");
 }
 
 void EventDriver::DropPress(std::int16_t button)

@@ -88,6 +88,7 @@ private:
     void CheckResultsShown();
     void CheckAborted();
     void CheckDisc();
+    void CheckClosedAfterWindow(std::uint32_t now);
     std::string ExpectedResultText(const std::vector<std::int16_t> &sorted) const;
     void Expect(bool condition, const char *what);
     void Note(const char *format, ...) __attribute__((format(printf, 2, 3)));
