@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts the program where no display can be opened, and checks what the
 # user gets: one line that names the variables to check, exit status 1,
-# no abort. The offscreen platform must still start.
+# no abort. The offscreen platform must still start, and Qt's notes from
+# its start (offscreen-note: a setting Qt does not know) reach stderr.
 # Usage: nodisplay.sh CASE PROGRAM
 set -uo pipefail
 
@@ -28,8 +29,13 @@ case $case in
     wayland-unreachable)
         export WAYLAND_DISPLAY=zappomat-nowhere QT_QPA_PLATFORM=wayland
         ;;
-    offscreen)
+    offscreen | offscreen-note)
         export QT_QPA_PLATFORM=offscreen
+        note=
+        if [ "$case" = offscreen-note ]; then
+            export QT_SCALE_FACTOR_ROUNDING_POLICY=Nonsense
+            note='Unknown scale factor rounding policy: Nonsense.'
+        fi
         "$program" 2>"$runtime/stderr" &
         pid=$!
         sleep 2
@@ -42,12 +48,13 @@ case $case in
         kill -TERM "$pid"
         wait "$pid"
         status=$?
-        if [ "$status" -ne 0 ] || [ -s "$runtime/stderr" ]; then
-            echo "FAIL: offscreen, SIGTERM gave status $status, stderr:"
+        if [ "$status" -ne 0 ] || { [ -z "$note" ] && [ -s "$runtime/stderr" ]; } \
+            || { [ -n "$note" ] && ! grep -qF "$note" "$runtime/stderr"; }; then
+            echo "FAIL: $case, SIGTERM gave status $status, expected 0 and ${note:-no output}; stderr:"
             cat "$runtime/stderr"
             exit 1
         fi
-        echo "PASS: offscreen started, ended by SIGTERM with status 0"
+        echo "PASS: $case started, ended by SIGTERM with status 0${note:+, the note passed on}"
         exit 0
         ;;
     *) echo "unknown case $case"; exit 2 ;;

@@ -88,8 +88,11 @@ void FrameReportTest::onset()
     QFETCH(quint32, onset);
 
     FrameReport report(Serial);
-    if (timingsFrame >= 0)
+    if (timingsFrame >= 0) {
         report.Timings(static_cast<quint64>(timingsFrame), presentationOffset);
+        // A repeated one keeps the first offset: this one would move the onset by 1 ms.
+        report.Timings(static_cast<quint64>(timingsFrame), presentationOffset - 1000);
+    }
     if (drawnFrame >= 0) {
         report.Drawn(static_cast<quint64>(drawnFrame), frameTime, began + 5);
         // A repeated report, or one that comes later, changes nothing.

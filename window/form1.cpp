@@ -3,9 +3,6 @@
 #include "design.h"
 #include "texts.h"
 
-#include <QCloseEvent>
-#include <QCoreApplication>
-
 namespace zappomat {
 
 namespace {
@@ -58,7 +55,7 @@ Form1::Form1()
 
     // The response window counts from the disc's reported onset, as the
     // result does: a press that reads as less than 500 ms is in time.
-    Timer2.CountFrom = [this] { return TakeShownMoment(); };
+    Timer2.CountFrom = [this] { return ShownMoment(); };
     // An unanswered disc goes when its window closes: 500 ms on the screen.
     SetDiscLifetime(ResponseWindow);
     Timer1.OnTick = [this] { Test.OnStimulusTimer(); };
@@ -102,13 +99,6 @@ void Form1::LayOutControls()
     Label2.SetTop(SurfaceHeight() - Label2.Height());
     Label2.SetLeft(0);
     Label2.SetWidth(SurfaceWidth());
-}
-
-void Form1::closeEvent(QCloseEvent *event)
-{
-    // Nothing to save and nothing to ask: closing ends the program.
-    event->accept();
-    QCoreApplication::exit(0);
 }
 
 } // namespace zappomat

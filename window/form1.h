@@ -27,9 +27,6 @@ public:
 
     TestProcedure Test;
 
-protected:
-    void closeEvent(QCloseEvent *event) override;
-
 private:
     ModalMessage messages;
     RandomSequence random;

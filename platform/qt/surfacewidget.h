@@ -70,9 +70,10 @@ public:
     std::optional<std::uint32_t> PressMade() const { return pressMade; }
     // Which double clicks are habitual, for this window's controls.
     const DoubleClickRule &DoubleClicks() const { return doubleClicks; }
-    // The moment the display reported for the last disc, once: for a timer
-    // that counts from the disc's onset as its result does.
-    std::optional<std::uint32_t> TakeShownMoment() { return std::exchange(shownMoment, {}); }
+    // The moment the display reported for the last disc: for a timer that
+    // counts from the disc's onset as its result does. A timer ignores a
+    // moment older than its period, as a disc before the last one is.
+    std::optional<std::uint32_t> ShownMoment() const { return shownMoment; }
 
     // How long a disc stays on the screen unless cleared before: where the
     // display reports its frames, the clear is sent ahead so that it shows

@@ -11,7 +11,6 @@ D-Bus session with the accessibility bus (run.sh, wayland.sh).
 
 import configparser
 import ctypes
-import itertools
 import os
 import random
 import shutil
@@ -41,11 +40,49 @@ STARTUP = 30     # program start and its registration with the screen reader bus
 NEXT_DISC = 15   # a disc follows 1.2 to 4.2 s after the previous trial closed
 REACTION = 10    # the screen's answer to a press or a close request
 QUIET = 5        # longer than the longest delay: no disc may come in this time
-# How far a recorded time may lie above the robot's widest bound, in ms: the
-# robot's press reaches the program through the display server's queues.
-SMOKE_SLACK = 40
+BOX_CHECK = 0.25  # how often a watch for the next disc looks for a message box
+# Where the smoke's recorded times may lie against the robot's bounds, in
+# ms. None may lie more than LATE below the robot's low bound (press sent -
+# first sight of the disc): its onset would have been read late; two
+# whole-millisecond readings and a loaded machine's wake-ups make up LATE.
+LATE = 3
+# Per desk (see desk()): `early`, how far the least of them may lie above
+# the low bound, and `slack`, how far their median may lie above the high
+# bound (press taken - last look without the disc), which the press's way
+# into the program lengthens. Where the onset is the screen's (a bare X
+# server, mutter's frame reports, sway's and weston's presentation) the
+# robot's first sight is within a look of it, and an onset a few ms early
+# fails there. Elsewhere the program's onset is up to a frame or two early,
+# or the robot sees late (mutter's 30 Hz screencast, cage's nested output),
+# by what the bench measures. Where a robot's looks take a capture each,
+# its high bound is loose, and 0 keeps the median within it.
+DESK_BOUNDS = {  # desk: (early, slack)
+    'x11-none': (2, 2),  # the program reads the round trip's reply a little late
+    'x11-mutter': (3, 2),
+    'x11-xfwm4': (5, 4),  # xfwm4 composites 1 to 3 ms after the server had the disc
+    'x11-picom': (4, 3),
+    'sway': (3, 0),
+    'sway-xwayland': (20, 0),  # XWayland's Present timer: up to a frame
+    'weston': (3, 0),
+    'weston-xwayland': (37, 20),  # weston takes XWayland's pixels two frames late
+    'mutter': (25, 25),  # the screencast takes every other frame
+    'mutter-xwayland': (33, 35),  # up to a frame, and the screencast's
+    'kwin': (8, 0),  # screenshots place the disc within half a frame
+    'kwin-xwayland': (20, 0),
+    'cage': (22, 22),  # cage's output reaches its X server a frame late
+    'cage-xwayland': (22, 22),
+}
 
 PR_SET_PDEATHSIG = 1  # prctl: the signal a process gets when its parent ends
+
+
+def desk():
+    """The desk the scenario runs on: the X11 window manager (x11-none for a
+    bare server), or the Wayland compositor, with -xwayland for an X client."""
+    compositor = os.environ.get('RIG_COMPOSITOR')
+    if compositor is None:
+        return 'x11-' + os.environ.get('RIG_WM', 'none')
+    return compositor + ('-xwayland' if os.environ.get('QT_QPA_PLATFORM') == 'xcb' else '')
 
 
 class Failure(Exception):
@@ -222,10 +259,15 @@ class Session:
         None if a message box opens instead."""
         start = time.monotonic()
         before = start
-        for polls in itertools.count(1):
+        asked = None
+        while True:
             self.expect_running()
-            if polls % 10 == 0 and self.reader.message_boxes():
-                return None
+            # The screen reader is slow to ask: a disc that shows meanwhile
+            # is known only to within that time, so it is asked seldom.
+            if asked is None or time.monotonic() - asked > BOX_CHECK:
+                if self.reader.message_boxes():
+                    return None
+                asked = time.monotonic()
             began = time.monotonic()
             samples = self.disc_samples()
             ended = time.monotonic()
@@ -685,21 +727,28 @@ def scenario_smoke(s):
     recorded = [int(v) for v in label2.name.partition('\r\n')[0].split()]
     check('number of results', TRIALS, len(recorded))
     check('results sorted', sorted(recorded), recorded)
+    # The results come sorted, so they are held against the bounds sorted:
+    # a time within its own trial's bounds is within those of its rank.
     lows = sorted(low for low, _ in bounds)
     highs = sorted(high for _, high in bounds)
-    below = [(r, round(low, 1)) for r, low in zip(recorded, lows) if r < low - 2]
+    shown = f'recorded {recorded}, bounds {[(round(a), round(b)) for a, b in bounds]}'
+    below = [(r, round(low, 1)) for r, low in zip(recorded, lows) if r < low - LATE]
     if below:
         raise Failure('recorded times not below the robot\'s press - first sight',
                       'none', below)
+    early, slack = DESK_BOUNDS[desk()]
+    margin = min(r - low for r, low in zip(recorded, lows))
+    if margin > early:
+        raise Failure(f'least of recorded - (press sent - first sight) on {desk()}',
+                      f'<= {early} ms', f'{margin:.1f} ms; {shown}')
     # A press's way from the robot to the program is not the program's:
     # the median leaves a few held-up presses out.
     excess = sorted(r - high for r, high in zip(recorded, highs))[TRIALS // 2]
-    if excess > SMOKE_SLACK:
-        raise Failure('median of recorded - (press - last look without the disc)',
-                      f'<= {SMOKE_SLACK} ms', f'{excess:.1f} ms; recorded {recorded}, '
-                      f'bounds {[(round(a), round(b)) for a, b in bounds]}')
-    step(f'25 results {recorded}, each within the robot\'s bounds '
-         f'(median excess {excess:.1f} ms)')
+    if excess > slack:
+        raise Failure(f'median of recorded - (press - last look without the disc) on {desk()}',
+                      f'<= {slack} ms', f'{excess:.1f} ms; {shown}')
+    step(f'25 results {recorded}, each within the robot\'s bounds on {desk()} '
+         f'(median excess {excess:.1f} ms, least margin over its low bound {margin:.1f} ms)')
     s.press_start_text()
     s.expect_labels('a new test starts', False, False)
     s.press_centre()
