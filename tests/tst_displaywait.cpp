@@ -141,7 +141,7 @@ void DisplayWaitTest::pressBeforeTheClearShowed()
         }
     });
     // Stamped a few milliseconds before the window closed, after the onset.
-    QTest::lastMouseTimestamp = closed - 5;
+    QTest::lastMouseTimestamp = static_cast<int>(closed - 5);
     QTest::mouseClick(&f.form, Qt::LeftButton, {}, f.form.rect().center());
 
     QCOMPARE(int(f.form.Test.State.FalseReactions), 0);
