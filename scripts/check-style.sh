@@ -4,6 +4,9 @@
 # cppcheck. Prints every finding and exits non-zero if there is any.
 # clang-tidy reads a compilation database from build/tidy, configured here
 # with Qt's moc output generated, so that the tests' "*.moc" includes exist.
+# The Windows program's own sources, which the Linux build does not
+# compile, are checked from the cross build's database in build/tidy-windows
+# against mingw-w64's headers, and by cppcheck for a 64-bit Windows.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -62,6 +65,33 @@ if ! cppcheck --project="$build/cppcheck-project.json" --std=c++20 --library=qt 
         --error-exitcode=1 --quiet -j"$jobs" \
         --template='{file}:{line}:{column}: {severity}: {message} [{id}]'; then
     failed+=(cppcheck)
+fi
+
+echo "== Windows sources"
+windows=build/tidy-windows
+cmake -S . -B "$windows" --toolchain cmake/mingw-w64-x86_64.cmake --no-warn-unused-cli \
+      -DCMAKE_BUILD_TYPE=Debug \
+      -DZAPPOMAT_WERROR=OFF -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
+      -DCMAKE_CXX_USE_RESPONSE_FILE_FOR_INCLUDES=OFF >/dev/null
+# clang as the cross compiler: its target, and the C++ library of the
+# mingw-w64 compiler the build uses, which clang does not find on its own.
+gcc_include=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)")/include
+windows_sources=$(find platform/win32 window/win32 app/win32 -name '*.cpp' | sort)
+if ! printf '%s\n' $windows_sources | xargs -P "$jobs" -n 1 sh -c '
+        out=$("$0" -p "$1" --quiet --warnings-as-errors="*" \
+              --extra-arg=--target=x86_64-w64-mingw32 --extra-arg=-nostdinc++ \
+              --extra-arg=-isystem"$2/c++" --extra-arg=-isystem"$2/c++/x86_64-w64-mingw32" \
+              "$3" 2>&1) && exit 0
+        printf "%s\n" "$out" | grep -v "^[0-9]* warnings\? generated\.$"
+        exit 1' "$clang_tidy" "$windows" "$gcc_include"; then
+    failed+=(clang-tidy-windows)
+fi
+if ! cppcheck --project="$windows/compile_commands.json" --std=c++20 --platform=win64 \
+        --library=windows --enable=warning,performance,portability,style --inline-suppr \
+        --suppress=missingIncludeSystem --suppress=useStlAlgorithm \
+        --file-filter='*/win32/*' --error-exitcode=1 --quiet -j"$jobs" \
+        --template='{file}:{line}:{column}: {severity}: {message} [{id}]'; then
+    failed+=(cppcheck-windows)
 fi
 
 if [ ${#failed[@]} -gt 0 ]; then

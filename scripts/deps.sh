@@ -13,7 +13,9 @@ set -euo pipefail
 # fake-input protocol for the bench's presses there, PipeWire's headers for
 # the bench's screencast reader under mutter, fontconfig's and libpng's
 # headers to read the font configuration ahead of Qt and the window icon,
-# and fonts with Arial's metrics.
+# fonts with Arial's metrics, and for the Windows program mingw-w64's
+# cross compiler on POSIX threads with its binutils, and NSIS for its
+# installer.
 run_packages=(
     build-essential cmake pkgconf
     qt6-base-dev qt6-qpa-plugins qt6-wayland hicolor-icon-theme
@@ -22,9 +24,12 @@ run_packages=(
     libweston-10-dev
     libpipewire-0.3-dev
     libfontconfig-dev libpng-dev fonts-liberation
+    g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 nsis
 )
 
-# Testing: a private X server and its tools, the compositing window
+# Testing: a private X server and its tools, a desktop's double-click
+# interval as Qt reads it on GNOME (xsettingsd, and the GTK platform theme
+# that Qt's packages recommend), the compositing window
 # managers it runs under (scripts/x11-session.sh: mutter, xfwm4, picom),
 # headless Wayland desktops with XWayland (sway with its screenshots and a
 # VNC server for its pointer; weston, whose pointer and frames come from the
@@ -35,7 +40,7 @@ run_packages=(
 # fuzzer runtimes, the style checkers and the Debian packaging checks.
 test_packages=(
     libqt6svg6
-    xvfb xdotool x11-utils
+    xvfb xdotool x11-utils xsettingsd qt6-gtk-platformtheme
     xfwm4 picom
     sway xwayland grim wayvnc
     weston kwin-wayland cage

@@ -1,5 +1,7 @@
 // The Qt drawing surface: logical units, raster modes, the disc, clearing
 // and what survives a resize. Runs offscreen.
+#include "doubleclicksequences.h"
+#include "labelwidget.h"
 #include "surfacewidget.h"
 
 #include <QImage>
@@ -8,7 +10,12 @@
 #include <QStyleHints>
 #include <QTest>
 
+#include <cstdlib>
+
 using namespace zappomat;
+using namespace zappomat::testing;
+
+Q_DECLARE_METATYPE(PressSequence)
 
 namespace {
 
@@ -84,6 +91,12 @@ private slots:
     // that of a double click, as a press or as a habitual second press.
     void pressReadsItsEventTime_data();
     void pressReadsItsEventTime();
+    // The second press of a habitual double click reaches the surface's
+    // second-press handler and no label's handler, and every other press
+    // is a press, whether Qt delivers it as a press or as a double click,
+    // at any desktop interval.
+    void habitualSecondPressAtAnyInterval_data();
+    void habitualSecondPressAtAnyInterval();
 };
 
 void SurfaceTest::unitsStartAsTwips()
@@ -309,6 +322,76 @@ void SurfaceTest::pressReadsItsEventTime()
         QCOMPARE(reading, eventTime);
     else
         QVERIFY(reading - before <= after - before);
+}
+
+void SurfaceTest::habitualSecondPressAtAnyInterval_data()
+{
+    QTest::addColumn<int>("interval"); // the desktop's double-click interval
+    QTest::addColumn<bool>("onLabel");
+    QTest::addColumn<PressSequence>("sequence");
+    for (const int interval : {400, 1600, 5000})
+        for (const bool onLabel : {false, true})
+            for (const PressSequence &s : PressSequences())
+                QTest::addRow("%d ms, %s: %s", interval, onLabel ? "label" : "surface", s.name)
+                    << interval << onLabel << s;
+}
+
+void SurfaceTest::habitualSecondPressAtAnyInterval()
+{
+    QFETCH(int, interval);
+    QFETCH(bool, onLabel);
+    QFETCH(PressSequence, sequence);
+    Fixture f;
+    LabelWidget label(f.w);
+    label.setGeometry(0, 0, 200, 100);
+    label.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.w));
+    QGuiApplication::styleHints()->setMouseDoubleClickInterval(interval);
+    QCOMPARE(QGuiApplication::styleHints()->mouseDoubleClickDistance(), DoubleClickReach);
+    QStringList handled; // per press: "press", "second" or "" for none
+    f.w.OnPress = [&](std::int16_t) { handled << "press"; };
+    f.w.OnSecondPress = [&](std::int16_t) { handled << "second"; };
+    label.OnPress = [&](std::int16_t) { handled << "press"; };
+    // Qt's kind of each press as the widget gets it.
+    struct Kinds : QObject {
+        QList<QEvent::Type> seen;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick)
+                seen << e->type();
+            return false;
+        }
+    } delivered;
+    (onLabel ? static_cast<QWidget *>(&label) : &f.w)->installEventFilter(&delivered);
+    const QPoint at = onLabel ? QPoint(50, 50) : QPoint(400, 400);
+
+    // Well apart from any press before, for Qt's pairing as well.
+    int time = QTest::lastMouseTimestamp + 10 * interval;
+    QStringList expected;
+    QList<QEvent::Type> qtKinds; // as Qt pairs presses: anew after each double click
+    const TimedPress *qtPrevious = nullptr;
+    for (const TimedPress &p : sequence.presses) {
+        const bool paired = qtPrevious != nullptr && qtPrevious->button == p.button
+                            && p.gap < interval
+                            && std::abs(p.dx - qtPrevious->dx) <= DoubleClickReach
+                            && std::abs(p.dy - qtPrevious->dy) <= DoubleClickReach;
+        qtKinds << (paired ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress);
+        qtPrevious = paired ? nullptr : &p;
+        if (&p != &sequence.presses.front())
+            time += p.gap;
+        const int handledBefore = static_cast<int>(handled.size());
+        const auto button = static_cast<Qt::MouseButton>(p.button);
+        QTest::lastMouseTimestamp = time - 1; // the press comes 1 ms on
+        const QPoint place = at + QPoint(p.dx, p.dy);
+        QTest::mousePress(f.w.windowHandle(), button, {}, place);
+        QTest::mouseRelease(f.w.windowHandle(), button, {}, place);
+        if (handled.size() == handledBefore)
+            handled << "";
+        expected << (p.second ? (onLabel ? "" : "second") : "press");
+    }
+    QGuiApplication::styleHints()->setMouseDoubleClickInterval(-1);
+    QCOMPARE(delivered.seen, qtKinds);
+    QCOMPARE(handled, expected);
 }
 
 QTEST_MAIN(SurfaceTest)

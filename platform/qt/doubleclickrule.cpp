@@ -1,7 +1,9 @@
 #include "doubleclickrule.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QMouseEvent>
+#include <QStyleHints>
 
 namespace zappomat {
 
@@ -10,26 +12,30 @@ DoubleClickRule::DoubleClickRule()
     QCoreApplication::instance()->installEventFilter(this);
 }
 
-// Every press reaches its window first, that of a double click as well,
-// which Qt then follows with the double-click event at the same time.
 bool DoubleClickRule::eventFilter(QObject *watched, QEvent *event)
 {
+    // A physical press reaches its window once, as a press even where Qt
+    // follows it with a double click; Qt then hands the same press on to
+    // the widget under it and maybe its parents, which must not count
+    // again: fed twice, a press would pair with itself.
     if (event->type() == QEvent::MouseButtonPress && watched->isWindowType()) {
-        const std::uint64_t time = static_cast<const QMouseEvent *>(event)->timestamp();
-        // Unsigned: a clock that went back (a 32-bit server time's wrap)
-        // gives a long interval, never a habitual one.
-        if (latest)
-            sincePrevious = time - *latest;
-        latest = time;
+        const auto &press = *static_cast<const QMouseEvent *>(event);
+        const QPoint place = press.globalPosition().toPoint();
+        const int reach = QGuiApplication::styleHints()->mouseDoubleClickDistance();
+        const bool second = pairing.Press(static_cast<std::int16_t>(press.button()),
+                                          static_cast<std::uint32_t>(press.timestamp()),
+                                          {place.x(), place.y()}, {reach, reach});
+        latest = Verdict{press.timestamp(), press.button(), second};
     }
     return false;
 }
 
-// A double click whose press was not seen counts as a press: none is lost
-// for want of knowing.
-bool DoubleClickRule::Habitual(const QMouseEvent &doubleClick) const
+// A press that did not come through a window counts as a press: none is
+// lost for want of knowing.
+bool DoubleClickRule::SecondPress(const QMouseEvent &press) const
 {
-    return latest == doubleClick.timestamp() && sincePrevious && *sincePrevious <= HabitualInterval;
+    return latest && latest->second && latest->time == press.timestamp()
+           && latest->button == press.button();
 }
 
 } // namespace zappomat

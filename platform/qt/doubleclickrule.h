@@ -1,6 +1,9 @@
 #pragma once
 
+#include "doubleclickpairing.h"
+
 #include <QObject>
+#include <Qt>
 
 #include <cstdint>
 #include <optional>
@@ -9,30 +12,35 @@ class QMouseEvent;
 
 namespace zappomat {
 
-// Qt delivers a press as a double click when it follows the press before
-// it with the same button within the desktop's double-click interval,
-// which people with slower hands set to a second or more. The program
-// draws its own, fixed line: a double click is the second press of a
-// habitual one only within HabitualInterval of the press before it,
-// wherever that press went (a message box's OK included); a later one is
-// a press like any other. The times are the presses' own, learnt from the
-// events as they reach the application's windows.
+// The program's own double-click rule on Qt's presses. Qt delivers a press
+// to a widget as a double click when it follows the press before it with
+// the same button within the desktop's interval and distance, and as a
+// plain press otherwise; the two say nothing of a habitual double click at
+// a long desktop interval, since Qt's pairing starts afresh after each
+// double click. So every physical press is judged here, in order, as it
+// reaches one of the application's windows, whichever window it went to,
+// at the desktop's double-click distance; and a widget asks for the verdict
+// of the press it handles, whatever Qt called it.
 class DoubleClickRule : public QObject {
 public:
-    static constexpr std::uint64_t HabitualInterval = 400; // ms
-
     DoubleClickRule();
 
-    // Whether a double-click event is the second press of a habitual double click.
-    bool Habitual(const QMouseEvent &doubleClick) const;
+    // Whether the press a widget handles, as a press or as a double click,
+    // is the second press of a habitual double click.
+    bool SecondPress(const QMouseEvent &press) const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // The latest press's time, and how long after the one before it it came.
-    std::optional<std::uint64_t> latest;
-    std::optional<std::uint64_t> sincePrevious;
+    DoubleClickPairing pairing;
+    struct Verdict {
+        std::uint64_t time;
+        Qt::MouseButton button;
+        bool second;
+    };
+    // The latest physical press's.
+    std::optional<Verdict> latest;
 };
 
 } // namespace zappomat

@@ -6,7 +6,8 @@
 
 namespace zappomat {
 
-LabelWidget::LabelWidget(SurfaceWidget &surface) : QLabel(&surface), surface(surface)
+LabelWidget::LabelWidget(SurfaceWidget &surface)
+    : QLabel(&surface), PlacedLabel(surface), surface(surface)
 {
     setTextFormat(Qt::PlainText);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -26,48 +27,6 @@ std::string LabelWidget::Caption() const
     return text().toStdString();
 }
 
-// Stored in pixels, so a label keeps its place and size when the unit changes.
-float LabelWidget::Left() const
-{
-    return static_cast<float>(surface.PixelsToUnitsX(pixels.x()));
-}
-float LabelWidget::Top() const
-{
-    return static_cast<float>(surface.PixelsToUnitsY(pixels.y()));
-}
-float LabelWidget::Width() const
-{
-    return static_cast<float>(surface.PixelsToUnitsX(pixels.width()));
-}
-float LabelWidget::Height() const
-{
-    return static_cast<float>(surface.PixelsToUnitsY(pixels.height()));
-}
-
-void LabelWidget::SetLeft(float units)
-{
-    pixels.moveLeft(surface.UnitsToPixelsX(units));
-    Place();
-}
-
-void LabelWidget::SetTop(float units)
-{
-    pixels.moveTop(surface.UnitsToPixelsY(units));
-    Place();
-}
-
-void LabelWidget::SetWidth(float units)
-{
-    pixels.setWidth(surface.UnitsToPixelsX(units));
-    Place();
-}
-
-void LabelWidget::SetHeight(float units)
-{
-    pixels.setHeight(surface.UnitsToPixelsY(units));
-    Place();
-}
-
 void LabelWidget::SetColours(Rgb text, Rgb back)
 {
     QPalette p = palette();
@@ -76,26 +35,38 @@ void LabelWidget::SetColours(Rgb text, Rgb back)
     setPalette(p);
 }
 
-void LabelWidget::Place()
+// The design face first, then faces with its metrics that Linux
+// distributions ship, so that the result line fits the label's width.
+void LabelWidget::SetFont(const char *face, double points)
 {
-    setGeometry(pixels.toRect());
+    QFont font;
+    font.setFamilies({QString::fromLatin1(face), QStringLiteral("Arial"),
+                      QStringLiteral("Liberation Sans"), QStringLiteral("Arimo")});
+    font.setPointSizeF(points);
+    font.setBold(true);
+    setFont(font);
 }
 
+void LabelWidget::Place(double x, double y, double w, double h)
+{
+    setGeometry(QRectF(x, y, w, h).toRect());
+}
+
+// A press is a press, unless it is the second press of a habitual double
+// click, which stays with the label: labels show only while no disc awaits
+// a response.
 void LabelWidget::mousePressEvent(QMouseEvent *event)
 {
     event->accept();
-    if (OnPress)
+    if (OnPress && !surface.DoubleClicks().SecondPress(*event))
         OnPress(ButtonCode(event->button()));
 }
 
-// A double click is a press, unless it is the second press of a habitual
-// one, which stays with the label: labels show only while no disc awaits a
-// response.
+// Qt's name for a press that follows the one before within the desktop's
+// interval.
 void LabelWidget::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    event->accept();
-    if (OnPress && !surface.DoubleClicks().Habitual(*event))
-        OnPress(ButtonCode(event->button()));
+    mousePressEvent(event);
 }
 
 } // namespace zappomat

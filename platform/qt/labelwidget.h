@@ -1,7 +1,7 @@
 #pragma once
 
 #include "colour.h"
-#include "label.h"
+#include "placedlabel.h"
 
 #include <QLabel>
 
@@ -13,25 +13,19 @@ namespace zappomat {
 class SurfaceWidget;
 
 // An opaque, left-aligned label that wraps at word boundaries and cuts off
-// what does not fit. Its geometry is in the surface's logical units.
-class LabelWidget : public QLabel, public Label {
+// what does not fit. Its geometry is in the surface's logical units, over
+// device-independent pixels.
+class LabelWidget : public QLabel, public PlacedLabel {
 public:
     explicit LabelWidget(SurfaceWidget &surface);
 
     void SetCaption(const std::string &utf8) override;
     std::string Caption() const;
     void SetVisible(bool visible) override { setVisible(visible); }
-    float Height() const override;
-
-    float Left() const;
-    float Top() const;
-    float Width() const;
-    void SetLeft(float units);
-    void SetTop(float units);
-    void SetWidth(float units);
-    void SetHeight(float units);
 
     void SetColours(Rgb text, Rgb back);
+    // The face in bold, or one with its metrics.
+    void SetFont(const char *face, double points);
 
     // A press on the label stays with the label.
     std::function<void(std::int16_t button)> OnPress;
@@ -41,10 +35,9 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
-    void Place();
+    void Place(double x, double y, double w, double h) override;
 
     SurfaceWidget &surface;
-    QRectF pixels; // device-independent, unrounded
 };
 
 } // namespace zappomat

@@ -8,7 +8,6 @@
 #include <QResizeEvent>
 #include <QScreen>
 
-#include <cmath>
 #include <limits>
 
 namespace zappomat {
@@ -18,15 +17,6 @@ namespace {
 QColor ToQColor(Rgb rgb)
 {
     return QColor::fromRgb(0xFF000000u | rgb);
-}
-
-// A unit's size in pixels that makes `extent` pixels measure `units`. An
-// empty axis keeps a finite unit so that reading it back gives 0, not NaN.
-double PixelsPerUnit(int extent, float units, double current)
-{
-    if (!(units > 0) || !std::isfinite(units))
-        return current;
-    return std::max(extent, 1) / static_cast<double>(units);
 }
 
 // More than any window: a clear erases all of it.
@@ -39,31 +29,13 @@ std::int16_t ButtonCode(Qt::MouseButton button)
     return static_cast<std::int16_t>(button);
 }
 
-SurfaceWidget::SurfaceWidget(QWidget *parent) : QWidget(parent), display(MakeDisplaySync(*this))
+SurfaceWidget::SurfaceWidget(QWidget *parent)
+    : QWidget(parent), DrawingSurface(std::make_unique<SystemTickCounter>(), 1 / TwipsPerPixel),
+      display(MakeDisplaySync(*this))
 {
     // The backing image covers every pixel: no background erase needed.
     setAttribute(Qt::WA_OpaquePaintEvent);
     clearAhead.OnTick = [this] { SendClearAhead(); };
-}
-
-float SurfaceWidget::SurfaceWidth() const
-{
-    return static_cast<float>(PixelsToUnitsX(width()));
-}
-
-float SurfaceWidget::SurfaceHeight() const
-{
-    return static_cast<float>(PixelsToUnitsY(height()));
-}
-
-void SurfaceWidget::SetSurfaceWidth(float units)
-{
-    pixelsPerUnitX = PixelsPerUnit(width(), units, pixelsPerUnitX);
-}
-
-void SurfaceWidget::SetSurfaceHeight(float units)
-{
-    pixelsPerUnitY = PixelsPerUnit(height(), units, pixelsPerUnitY);
 }
 
 int SurfaceWidget::WindowWidth() const
@@ -114,8 +86,9 @@ void SurfaceWidget::EnsureImage()
 void SurfaceWidget::BeginDrawing(QPainter &painter)
 {
     painter.begin(&image);
-    painter.setCompositionMode(raster == RasterMode::NotCopyPen ? QPainter::RasterOp_NotSource
-                                                                : QPainter::CompositionMode_Source);
+    painter.setCompositionMode(CurrentRasterMode() == RasterMode::NotCopyPen
+                                   ? QPainter::RasterOp_NotSource
+                                   : QPainter::CompositionMode_Source);
 }
 
 void SurfaceWidget::ClearSurface()
@@ -124,7 +97,7 @@ void SurfaceWidget::ClearSurface()
     if (clearSent) {
         // Sent ahead for its frame: what is left is the wait.
         clearSent = false;
-        StampShown(display->WaitUntilShown());
+        StampClear(display->WaitUntilShown());
         return;
     }
     EnsureImage();
@@ -138,7 +111,7 @@ void SurfaceWidget::ClearSurface()
     display->BeforeRepaint();
     EraseDrawn();
     // As after a disc: a reading right after the clear is when it showed.
-    StampShown(display->WaitUntilShown());
+    StampClear(display->WaitUntilShown());
 }
 
 void SurfaceWidget::EraseDrawn()
@@ -174,10 +147,10 @@ void SurfaceWidget::DrawLine(double x1, double y1, double x2, double y2, Rgb col
     QPainter painter;
     BeginDrawing(painter);
     // Flat caps: a line is exactly as long as its end points say.
-    painter.setPen(QPen(ToQColor(colour), lineWidth, Qt::SolidLine, Qt::FlatCap));
+    painter.setPen(QPen(ToQColor(colour), LineWidth(), Qt::SolidLine, Qt::FlatCap));
     painter.drawLine(from, to);
     painter.end();
-    const int margin = lineWidth + 1;
+    const int margin = LineWidth() + 1;
     const QRect area = QRectF(from, to).normalized().toAlignedRect().adjusted(-margin, -margin,
                                                                               margin, margin);
     drawn |= area;
@@ -195,11 +168,11 @@ void SurfaceWidget::DrawDisc(double cx, double cy, double radius)
     const double r = UnitsToPixelsY(radius);
     QPainter painter;
     BeginDrawing(painter);
-    painter.setPen(QPen(ToQColor(foreground), lineWidth));
-    painter.setBrush(ToQColor(fill));
+    painter.setPen(QPen(ToQColor(ForegroundColour()), LineWidth()));
+    painter.setBrush(ToQColor(FillColour()));
     painter.drawEllipse(centre, r, r);
     painter.end();
-    const double reach = r + lineWidth + 1;
+    const double reach = r + LineWidth() + 1;
     const QRect area =
         QRectF(centre.x() - reach, centre.y() - reach, 2 * reach, 2 * reach).toAlignedRect();
     drawn |= area;
@@ -209,20 +182,20 @@ void SurfaceWidget::DrawDisc(double cx, double cy, double radius)
     display->NextRepaintIsTimed();
     display->BeforeRepaint();
     repaint(area);
-    shownMoment = display->WaitUntilShown();
-    StampShown(shownMoment);
-    if (discLifetime > 0 && shownMoment) {
+    MarkShown(display->WaitUntilShown());
+    if (discLifetime > 0 && ShownMoment()) {
         if (const auto begin = display->RepaintBeginFor(std::int64_t{discLifetime} * 1000))
             clearAhead.StartAt(*begin);
     }
 }
 
-void SurfaceWidget::StampShown(std::optional<std::uint32_t> moment)
+// As after a disc: a reading right after the clear is when it showed.
+void SurfaceWidget::StampClear(std::optional<std::uint32_t> moment)
 {
     if (moment)
-        ticks.Stamp(*moment);
+        Stamps().Stamp(*moment);
     else
-        ticks.Unstamp();
+        Stamps().Unstamp();
 }
 
 void SurfaceWidget::paintEvent(QPaintEvent *event)
@@ -244,8 +217,7 @@ void SurfaceWidget::paintEvent(QPaintEvent *event)
 
 void SurfaceWidget::resizeEvent(QResizeEvent *)
 {
-    pixelsPerUnitX = 1 / TwipsPerPixel;
-    pixelsPerUnitY = 1 / TwipsPerPixel;
+    ResetUnits(1 / TwipsPerPixel);
     if (!image.isNull())
         EnsureImage();
     if (OnResize)
@@ -254,29 +226,30 @@ void SurfaceWidget::resizeEvent(QResizeEvent *)
 
 void SurfaceWidget::mousePressEvent(QMouseEvent *event)
 {
-    Press(*event, OnPress);
+    Press(*event);
 }
 
 // Qt delivers a press that follows the one before within the desktop's
 // double-click interval as this event instead of a press.
 void SurfaceWidget::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    Press(*event, doubleClicks.Habitual(*event) ? OnSecondPress : OnPress);
+    Press(*event);
 }
 
-void SurfaceWidget::Press(const QMouseEvent &event, const PressHandler &handler)
+void SurfaceWidget::Press(const QMouseEvent &event)
 {
+    const PressHandler &handler = doubleClicks.SecondPress(event) ? OnSecondPress : OnPress;
     // The press's reading is the moment the input system stamped on it,
     // however long it then waited in the queues, where that measured better.
     const auto stamp = static_cast<std::uint32_t>(event.timestamp());
-    pressMade = display->PressTimesOnTickClock() ? ticks.MadeAt(stamp) : std::nullopt;
+    pressMade = display->PressTimesOnTickClock() ? Stamps().MadeAt(stamp) : std::nullopt;
     if (display->PressesCarryTheirTime())
-        ticks.Stamp(stamp);
+        Stamps().Stamp(stamp);
     else
-        ticks.Unstamp(); // a clear's moment is no press's
+        Stamps().Unstamp(); // a clear's moment is no press's
     if (handler)
         handler(ButtonCode(event.button()));
-    ticks.Unstamp();
+    Stamps().Unstamp();
     pressMade.reset();
 }
 

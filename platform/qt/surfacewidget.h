@@ -2,9 +2,8 @@
 
 #include "displaysync.h"
 #include "doubleclickrule.h"
+#include "drawingsurface.h"
 #include "momenttimer.h"
-#include "stampedtickcounter.h"
-#include "surface.h"
 #include "systemtickcounter.h"
 
 #include <QImage>
@@ -27,53 +26,28 @@ inline constexpr double TwipsPerPixel = 15; // at 96 dpi
 // is made by the first clear or drawing, so a window that shows only its
 // labels does without.
 //
-// Logical units start as twips on both axes. Writing SurfaceWidth or
+// Logical units (of device-independent pixels) start as twips on both axes. Writing SurfaceWidth or
 // SurfaceHeight redefines that axis's unit so the client area measures the
 // value written; every resize returns both axes to twips.
-class SurfaceWidget : public QWidget, public Surface {
+class SurfaceWidget : public QWidget, public DrawingSurface {
 public:
     explicit SurfaceWidget(QWidget *parent = nullptr);
 
-    float SurfaceWidth() const override;
-    float SurfaceHeight() const override;
-    void SetSurfaceWidth(float units);
-    void SetSurfaceHeight(float units);
     int WindowWidth() const override;
     int WindowHeight() const override;
 
-    Rgb FillColour() const override { return fill; }
-    void SetFillColour(Rgb colour) override { fill = colour; }
-    void SetRasterMode(RasterMode mode) override { raster = mode; }
-    RasterMode CurrentRasterMode() const { return raster; }
     void SetBackgroundColour(Rgb colour);
-    void SetForegroundColour(Rgb colour) { foreground = colour; }
-    Rgb ForegroundColour() const { return foreground; }
-    void SetLineWidth(int pixels) { lineWidth = pixels; }
-    int LineWidth() const { return lineWidth; }
 
     void ClearSurface() override;
     void DrawLine(double x1, double y1, double x2, double y2, Rgb colour) override;
     void DrawDisc(double cx, double cy, double radius) override;
 
-    // Conversions between logical units and device-independent pixels.
-    double UnitsToPixelsX(double units) const { return units * pixelsPerUnitX; }
-    double UnitsToPixelsY(double units) const { return units * pixelsPerUnitY; }
-    double PixelsToUnitsX(double pixels) const { return pixels / pixelsPerUnitX; }
-    double PixelsToUnitsY(double pixels) const { return pixels / pixelsPerUnitY; }
-
-    // The tick counter for the handlers of this surface's events: a
-    // reading right after DrawDisc, or first in a press's handling, is the
-    // moment the disc was shown or the press made.
-    TickCounter &Ticks() { return ticks; }
     // While a press is handled: the moment it was made, where its event
     // tells it on the tick counter's clock.
     std::optional<std::uint32_t> PressMade() const { return pressMade; }
-    // Which double clicks are habitual, for this window's controls.
+    // Which presses are the second of a habitual double click, for this
+    // window's controls.
     const DoubleClickRule &DoubleClicks() const { return doubleClicks; }
-    // The moment the display reported for the last disc: for a timer that
-    // counts from the disc's onset as its result does. A timer ignores a
-    // moment older than its period, as a disc before the last one is.
-    std::optional<std::uint32_t> ShownMoment() const { return shownMoment; }
 
     // How long a disc stays on the screen unless cleared before: where the
     // display reports its frames, the clear is sent ahead so that it shows
@@ -85,25 +59,19 @@ public:
     // for the platform the program runs on, replaced by a test's display.
     void UseDisplaySync(std::unique_ptr<DisplaySync> sync) { display = std::move(sync); }
 
-    // A mouse button code: 1 left, 2 right, 4 middle, higher for extra buttons.
-    using PressHandler = std::function<void(std::int16_t button)>;
-    PressHandler OnPress;
-    // The second press of a habitual double click, read as a press is;
-    // without a handler it is no press.
-    PressHandler OnSecondPress;
-    std::function<void()> OnResize;
-
 protected:
+    int PixelWidth() const override { return width(); }
+    int PixelHeight() const override { return height(); }
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
-    void Press(const QMouseEvent &event, const PressHandler &handler);
+    void Press(const QMouseEvent &event);
     void EnsureImage();
     void BeginDrawing(class QPainter &painter);
-    void StampShown(std::optional<std::uint32_t> moment);
+    void StampClear(std::optional<std::uint32_t> moment);
     void EraseDrawn();
     void SendClearAhead();
 
@@ -111,16 +79,7 @@ private:
     // What was drawn since the last clear, in device-independent pixels:
     // all that a clear has to erase and repaint.
     QRect drawn;
-    double pixelsPerUnitX = 1 / TwipsPerPixel;
-    double pixelsPerUnitY = 1 / TwipsPerPixel;
     Rgb background = Black;
-    Rgb foreground = Black;
-    Rgb fill = Black;
-    int lineWidth = 1;
-    RasterMode raster = RasterMode::CopyPen;
-    SystemTickCounter clock;
-    StampedTickCounter ticks{clock};
-    std::optional<std::uint32_t> shownMoment;
     std::optional<std::uint32_t> pressMade;
     int discLifetime = 0;
     MomentTimer clearAhead;

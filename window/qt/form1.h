@@ -3,6 +3,7 @@
 #include "labelwidget.h"
 #include "modalmessage.h"
 #include "precisetimer.h"
+#include "pressrouting.h"
 #include "randomsequence.h"
 #include "surfacewidget.h"
 #include "systemnumberformat.h"
@@ -29,6 +30,7 @@ public:
 
 private:
     ModalMessage messages;
+    PressRouting presses;
     RandomSequence random;
     SystemNumberFormat numbers;
 };
