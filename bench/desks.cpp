@@ -7,6 +7,7 @@
 #include "mutter.h"
 #include "sway.h"
 #include "weston.h"
+#include "winedesk.h"
 #include "xdesk.h"
 
 namespace bench {
@@ -39,6 +40,7 @@ const std::vector<DeskChoice> &Desks()
          OpenMutterRepainting},
         {"xwayland-mutter", "mutter", "the program through XWayland under mutter, output idle",
          OpenMutterXWayland},
+        {"wine", "", "the program's Windows build under Wine on an Xvfb of its own", OpenWine},
     };
     return desks;
 }

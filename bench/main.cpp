@@ -20,11 +20,13 @@
 #include <cstdio>
 #include <exception>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <sys/prctl.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace bench {
 
@@ -98,11 +100,13 @@ void Measure(Desk &desk, const std::string &program, const Options &o, Measured 
     auto environment = desk.ProgramEnvironment();
     environment["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1";
     Progress("starting " + program);
-    const Child child{Spawn(program, {}, environment, false)};
+    const std::vector<std::string> command = desk.Command(program);
+    const Child child{
+        Spawn(command.front(), {command.begin() + 1, command.end()}, environment, false)};
     const pid_t pid = child.pid;
     const Rect area = AwaitWindow(desk, pid);
-    ResultReader reader;
-    Robot robot(desk.Eyes(), reader, area, o.trace);
+    const std::unique_ptr<ResultReader> reader = desk.Reader();
+    Robot robot(desk.Eyes(), *reader, area, o.trace);
     WaitUntil(Now() + 2000);
     if (o.idleSeconds > 0) {
         Progress("counting wakeups on the start screen");
@@ -143,10 +147,23 @@ void MeasureStartup(Desk &desk, const std::string &program, const Options &o, Me
     if (o.startupRuns > 0) {
         Progress("start-up: " + std::to_string(o.startupRuns) + " runs each, alternating");
         std::vector<StartupRuns> startup;
-        CompareStartup(desk, {program, o.bareWindow}, o.startupRuns, startup);
+        CompareStartup(desk, {program, desk.RunsWindowsBuild() ? o.bareExe : o.bareWindow},
+                       o.startupRuns, startup);
         m.programUp = startup[0];
         m.bareUp = startup[1];
     }
+}
+
+// The file of the program that `desk` runs. Where it has no Windows build
+// for a desk that runs those, `m` says so and nothing is measured, which
+// fails nothing.
+std::string ProgramOn(const Desk &desk, const Program &p, Measured &m)
+{
+    if (!desk.RunsWindowsBuild())
+        return p.path;
+    if (p.exe.empty())
+        m.failure = "not measured: no Windows build (--exe)";
+    return p.exe;
 }
 
 int Run(const Options &o)
@@ -188,9 +205,10 @@ int Run(const Options &o)
                 attempt(spare, [&] { x.delivery = desk->PressDelivery(); });
             }
             Progress(r.desks.back() + ": " + o.programs[p].label);
-            attempt(m, [&] { Measure(*desk, o.programs[p].path, o, m); });
+            const std::string path = ProgramOn(*desk, o.programs[p], m);
+            attempt(m, [&] { Measure(*desk, path, o, m); });
             m.looks = m.normal.probeGap.Summarise();
-            attempt(m, [&] { MeasureStartup(*desk, o.programs[p].path, o, m); });
+            attempt(m, [&] { MeasureStartup(*desk, path, o, m); });
         }
         if (desk)
             x.receipt = desk->FrameReceipt();

@@ -31,7 +31,12 @@ namespace {
         "  --program PATH      program to test (default: the one built with this);\n"
         "                      repeat to test several in one run\n"
         "  --label NAME        names the last --program's table (default: program)\n"
+        "  --exe PATH          the last --program's Windows build, for the wine desk\n"
+        "                      (default: the one the windows preset builds, for the\n"
+        "                      default program only)\n"
         "  --bare-window PATH  bare Qt window to compare with (default: built with this)\n"
+        "  --bare-exe PATH     bare Win32 window to compare with (default: the windows\n"
+        "                      preset's)\n"
         "  --results FILE      also append the results to FILE\n"
         "  --report FILE       run nothing; print the tables of results files (repeat to\n"
         "                      merge runs: a column per display system, a table per program)\n"
@@ -65,11 +70,15 @@ template <typename Value>
 bool WhatAndWhere(const char *a, Value value, Options &o, const char *self)
 {
     if (!std::strcmp(a, "--program"))
-        o.programs.push_back({value(), "program"});
+        o.programs.push_back({value(), "program", ""});
     else if (!std::strcmp(a, "--label")) {
         if (o.programs.empty())
             Usage(self, 2);
         o.programs.back().label = value();
+    } else if (!std::strcmp(a, "--exe")) {
+        if (o.programs.empty())
+            Usage(self, 2);
+        o.programs.back().exe = value();
     } else if (!std::strcmp(a, "--desk")) {
         const DeskChoice *desk = FindDesk(value());
         if (!desk)
@@ -77,6 +86,8 @@ bool WhatAndWhere(const char *a, Value value, Options &o, const char *self)
         o.desks.push_back(desk);
     } else if (!std::strcmp(a, "--bare-window"))
         o.bareWindow = value();
+    else if (!std::strcmp(a, "--bare-exe"))
+        o.bareExe = value();
     else if (!std::strcmp(a, "--display"))
         o.display = value();
     else if (!std::strcmp(a, "--results"))
@@ -94,6 +105,7 @@ Options ParseOptions(int argc, char **argv)
 {
     Options o;
     o.bareWindow = ZAPPOMAT_BARE_WINDOW;
+    o.bareExe = ZAPPOMAT_BARE_EXE;
     for (int i = 1; i < argc; ++i) {
         const char *a = argv[i];
         auto value = [&]() -> const char * {
@@ -125,7 +137,7 @@ Options ParseOptions(int argc, char **argv)
             Usage(argv[0], 2);
     }
     if (o.programs.empty())
-        o.programs.push_back({ZAPPOMAT_PROGRAM, "program"});
+        o.programs.push_back({ZAPPOMAT_PROGRAM, "program", ZAPPOMAT_EXE});
     if (o.desks.empty())
         o.desks.push_back(FindDesk("bare-x"));
     if (o.simpleTests < 0 || o.discriminationTests < 0 || o.loadTests < 0 || o.startupRuns < 0

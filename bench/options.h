@@ -10,11 +10,13 @@ namespace bench {
 struct Program {
     std::string path;
     std::string label; // names the program's table
+    std::string exe;   // its Windows build, for desks that run that; may be none
 };
 
 struct Options {
     std::vector<Program> programs;         // each runs on every desk, in this order
     std::string bareWindow;                // the bare Qt window to compare start-up with
+    std::string bareExe;                   // the same for Windows builds: a bare Win32 window
     std::vector<const DeskChoice *> desks; // a column of the table each
     std::string display = ":20";           // for the bench's own Xvfb
     int simpleTests = 3;

@@ -1,5 +1,7 @@
 #include "results.h"
 
+#include "lineescape.h"
+
 #include <algorithm>
 #include <fstream>
 #include <iomanip>
@@ -38,36 +40,6 @@ template <typename Visit> void Fields(Measured &m, Visit visit)
     visit("programUp.peakKiB", m.programUp.peakKiB);
     visit("bareUp.firstFrameMs", m.bareUp.firstFrameMs);
     visit("bareUp.peakKiB", m.bareUp.peakKiB);
-}
-
-std::string Escaped(const std::string &text)
-{
-    std::string out;
-    for (const char c : text) {
-        if (c == '\\')
-            out += "\\\\";
-        else if (c == '\n')
-            out += "\\n";
-        else if (c == '\t')
-            out += "\\t";
-        else
-            out += c;
-    }
-    return out;
-}
-
-std::string Unescaped(const std::string &text)
-{
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\\' || i + 1 == text.size()) {
-            out += text[i];
-            continue;
-        }
-        const char next = text[++i];
-        out += next == 'n' ? '\n' : next == 't' ? '\t' : next;
-    }
-    return out;
 }
 
 // A field's value as the rest of its line, and back.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the program and the timing benchmark, and the program as it was
 # at c36b29b (before this round of work on compositors) in build/before,
+# and the Windows build in build/windows (the wine desk runs that one only),
 # then runs the benchmark on every display system it knows, or those
 # named with --desk: each compositor's desks inside a session of their own
 # (scripts/wayland-session.sh, through bench/rig.sh), the desks that start
@@ -20,6 +21,8 @@ before_commit=c36b29b
 bash scripts/deps.sh
 cmake --preset default >/dev/null
 cmake --build --preset default -j"$(nproc)" --target zappomat-bench bare-window zappomat
+# The Windows build and the bench's Windows programs, for the wine desk.
+cmake --workflow --preset windows >/dev/null
 bench=build/default/bench/zappomat-bench
 
 desks=()
@@ -39,7 +42,7 @@ if [ ${#desks[@]} -eq 0 ]; then
     mapfile -t desks < <("$bench" --list-desks | cut -f1)
 fi
 if [ ${#programs[@]} -eq 0 ]; then
-    programs=(--program build/default/app/zappomat --label after)
+    programs=(--program build/default/app/zappomat --label after --exe build/windows/zappomat.exe)
     if [ -z "$smoke" ]; then
         src=build/before/src
         rm -rf "$src"

@@ -132,10 +132,10 @@ void PrintTable(const std::string &label, const std::vector<std::string> &desks,
         rssRatio.push_back(Ratio(programRss[i], bareRss[i]));
     }
     t.Row("start-up, program: exec to first frame (ms)", programUp, "");
-    t.Row("start-up, bare Qt window (ms)", bareUp, "");
+    t.Row("start-up, bare window: Qt, or Win32 under Wine (ms)", bareUp, "");
     t.Text("start-up ratio, medians", upRatio, "<= 1.15");
     t.Row("peak RSS, program (KiB)", programRss, "", 0);
-    t.Row("peak RSS, bare Qt window (KiB)", bareRss, "", 0);
+    t.Row("peak RSS, bare window (KiB)", bareRss, "", 0);
     t.Text("peak RSS ratio, medians", rssRatio, "<= 1.15");
     t.Text("idle wakeups, start screen",
            EachText(all, [](const Measured &m) { return IdleText(m.idleStart); }), "<= 1 per s");

@@ -37,7 +37,8 @@ run_packages=(
 # with the GObject bindings the rig runs it through and PipeWire with
 # WirePlumber for its screencasts), the accessibility bus that a screen
 # reader uses, Qt's SVG plugins to render the icon's SVG, the sanitizer and
-# fuzzer runtimes, the style checkers and the Debian packaging checks.
+# fuzzer runtimes, the style checkers, the Debian packaging checks, and
+# Wine, which runs the Windows program's tests and the bench's wine desk.
 test_packages=(
     libqt6svg6
     xvfb xdotool x11-utils xsettingsd qt6-gtk-platformtheme
@@ -49,6 +50,7 @@ test_packages=(
     clang libclang-rt-14-dev
     clang-format clang-tidy cppcheck
     desktop-file-utils appstream lintian devscripts dpkg-dev file
+    wine wine64
 )
 
 case "${1:-test}" in

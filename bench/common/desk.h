@@ -1,5 +1,6 @@
 #pragma once
 
+#include "resultreader.h"
 #include "screen.h"
 
 #include <map>
@@ -19,6 +20,13 @@ public:
     virtual ~Desk() = default;
 
     virtual Screen &Eyes() = 0;
+    // How the robot reads the program's results and closes its messages:
+    // by default through the accessibility bus.
+    virtual std::unique_ptr<ResultReader> Reader();
+    // Whether programs run here as their Windows builds.
+    virtual bool RunsWindowsBuild() const { return false; }
+    // The command that starts the program file `path` here.
+    virtual std::vector<std::string> Command(const std::string &path) const { return {path}; }
     // Environment variables for a program shown here.
     virtual std::map<std::string, std::string> ProgramEnvironment() const = 0;
     // The window of process `pid` once it is on screen; nothing yet if not.

@@ -38,8 +38,10 @@ long StatusField(const std::string &file, const std::string &field)
 
 } // namespace
 
-pid_t Spawn(const std::string &path, const std::vector<std::string> &args,
-            const std::map<std::string, std::string> &extra, bool quiet)
+namespace {
+
+// The bench's environment with `extra` in place of the same names.
+std::vector<std::string> EnvironmentWith(const std::map<std::string, std::string> &extra)
 {
     std::vector<std::string> env;
     for (char **e = environ; *e; ++e) {
@@ -53,6 +55,15 @@ pid_t Spawn(const std::string &path, const std::vector<std::string> &args,
         entry += v;
         env.push_back(std::move(entry));
     }
+    return env;
+}
+
+// Forks a child that runs `path` with `args` and `extra`; `output` (if not
+// -1) becomes its standard output, and a quiet one's other output goes.
+pid_t Start(const std::string &path, const std::vector<std::string> &args,
+            const std::map<std::string, std::string> &extra, bool quiet, int output)
+{
+    std::vector<std::string> env = EnvironmentWith(extra);
     std::vector<char *> argv{const_cast<char *>(path.c_str())};
     argv.reserve(args.size() + 2);
     for (const auto &a : args)
@@ -74,11 +85,44 @@ pid_t Spawn(const std::string &path, const std::vector<std::string> &args,
             dup2(null, 1);
             dup2(null, 2);
         }
+        if (output >= 0)
+            dup2(output, 1);
         execve(path.c_str(), argv.data(), envp.data());
         std::perror(path.c_str());
         _exit(127);
     }
     return pid;
+}
+
+} // namespace
+
+pid_t Spawn(const std::string &path, const std::vector<std::string> &args,
+            const std::map<std::string, std::string> &extra, bool quiet)
+{
+    return Start(path, args, extra, quiet, -1);
+}
+
+std::string Output(const std::string &path, const std::vector<std::string> &args,
+                   const std::map<std::string, std::string> &extra, int &status)
+{
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe failed");
+    const pid_t pid = Start(path, args, extra, true, ends[1]);
+    close(ends[1]);
+    std::string out;
+    char buffer[4096];
+    for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) != 0;) {
+        if (n > 0)
+            out.append(buffer, static_cast<std::size_t>(n));
+        else if (errno != EINTR)
+            break;
+    }
+    close(ends[0]);
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    return out;
 }
 
 void Stop(pid_t pid)

@@ -12,6 +12,11 @@ namespace bench {
 pid_t Spawn(const std::string &path, const std::vector<std::string> &args,
             const std::map<std::string, std::string> &extra, bool quiet);
 
+// Runs `path` to its end and gives what it wrote to its standard output;
+// `status` is its exit status, or -1 if it did not end normally.
+std::string Output(const std::string &path, const std::vector<std::string> &args,
+                   const std::map<std::string, std::string> &extra, int &status);
+
 // Ends a child with SIGTERM (SIGKILL after 5 s) and reaps it.
 void Stop(pid_t pid);
 

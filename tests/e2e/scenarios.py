@@ -116,6 +116,10 @@ def step(text):
 class Session:
     """One display on which the program is started, used and ended."""
 
+    # The chart's bars in screen pixels: a scaled desktop makes them larger.
+    miss_bar = MISS_BAR
+    bar_width = 5
+
     def __init__(self, program, workdir):
         self.program, self.workdir = program, workdir
         self.screen = open_screen()
@@ -161,6 +165,10 @@ class Session:
         wait_for('the program to register with the accessibility bus',
                  lambda: (self.reader.labels() is not None, self.reader.tree()), STARTUP, 0.1)
         step(f'program started, window {self.window} "{MAIN_TITLE}" {width}x{height}')
+
+    def close(self):
+        self.stop()
+        self.screen.close()
 
     def expect_running(self):
         code = self.proc.poll()
@@ -375,7 +383,7 @@ class Session:
             bars = runs(y)
             check(f'number of white bars in row {y}', TRIALS, len(bars))
             for i, (start, width) in enumerate(bars):
-                check(f'width of bar {i} in row {y}', 5, width)
+                check(f'width of bar {i} in row {y}', self.bar_width, width)
                 expected = (0.5 + i) * self.outer_width / 26
                 centre = start + (width - 1) / 2
                 if abs(centre - expected) > 1:
@@ -387,8 +395,9 @@ class Session:
             while y >= 0 and image.pixel(start + 2, y) == WHITE:
                 y -= 1
             height = base - 1 - y
-            if abs(height - MISS_BAR) >= 1:
-                raise Failure(f'height of bar {i} (500 ms)', f'{MISS_BAR:.2f} px, rounded', height)
+            if abs(height - self.miss_bar) >= 1:
+                raise Failure(f'height of bar {i} (500 ms)', f'{self.miss_bar:.2f} px, rounded',
+                              height)
             for x in range(start, start + width):
                 columns[x] = y + 1
 
@@ -401,7 +410,7 @@ class Session:
         if wrong:
             raise Failure('chart area between the labels: only the bars white, the rest black',
                           'no other pixels', f'{len(wrong)} others, first {wrong[:5]}')
-        step(f'bar chart: 25 white bars 5 px wide, {MISS_BAR:.0f} px high on Label2\'s top edge '
+        step(f'bar chart: 25 white bars {self.bar_width} px wide, {self.miss_bar:.0f} px high on Label2\'s top edge '
              f'(y {base}), centred at (0.5+i)/26 of {self.outer_width} px')
 
 
@@ -448,8 +457,20 @@ def scenario_misses(s):
     s.expect_labels('a left press on the start text starts a test', False, False)
     for n in range(1, TRIALS + 1):
         s.wait_disc(f'disc {n} of {TRIALS} shows red', no_box=True, report=False)
-        s.wait_disc_gone(f'disc {n} goes unanswered', report=False)
+        if n < TRIALS:
+            s.wait_disc_gone(f'disc {n} goes unanswered', report=False)
         step(f'disc {n} of {TRIALS} showed red and went unanswered')
+    expect_all_misses_shown(s, RED)
+
+
+def expect_all_misses_shown(s, colour):
+    """The last unanswered disc, of `colour`, gives way to the results of
+    25 misses, which presses on the result text leave as they are. The
+    chart's bars may cross the points that wait_disc_gone reads."""
+    def gone():
+        samples = s.disc_samples()
+        return colour not in samples, f'colours at centre and around: {samples}'
+    wait_for('the last disc to go', gone, REACTION)
     label1, label2 = s.expect_start_screen('results: start text and result text shown', results=True)
     s.check_result_text(label2.name)
     s.check_bars(label1, label2)
@@ -762,25 +783,29 @@ SCENARIOS = {'abort': scenario_abort, 'misses': scenario_misses,
              'screenshots': scenario_screenshots, 'smoke': scenario_smoke}
 
 
+def run(s, name, scenario):
+    """Runs scenario(s) and reports it; ends the program and the session
+    however it ends."""
+    try:
+        scenario(s)
+    except Failure as f:
+        image = f.image or s.screen.grab_all()
+        path = image.save_png(os.path.join(s.workdir, 'failure.png'))
+        print(f'FAIL: {f.what}\n  expected: {f.expected!r}\n  seen:     {f.seen!r}\n'
+              f'  screenshot: {path}\n  program output: {s.workdir}/program-{s.runs}.log',
+              flush=True)
+        return 1
+    finally:
+        s.close()
+    print(f'PASS: {name}', flush=True)
+    return 0
+
+
 def main():
     scenario, program, workdir = sys.argv[1:4]
     # Turn run.sh's TERM into an ordinary exit so the program is ended below.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
-    s = Session(program, workdir)
-    try:
-        SCENARIOS[scenario](s)
-    except Failure as f:
-        image = f.image or s.screen.grab_all()
-        path = image.save_png(os.path.join(workdir, 'failure.png'))
-        print(f'FAIL: {f.what}\n  expected: {f.expected!r}\n  seen:     {f.seen!r}\n'
-              f'  screenshot: {path}\n  program output: {workdir}/program-{s.runs}.log',
-              flush=True)
-        return 1
-    finally:
-        s.stop()
-        s.screen.close()
-    print(f'PASS: {scenario}', flush=True)
-    return 0
+    return run(Session(program, workdir), scenario, SCENARIOS[scenario])
 
 
 if __name__ == '__main__':
