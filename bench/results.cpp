@@ -23,6 +23,8 @@ template <typename Visit> void Fields(Measured &m, Visit visit)
         visit(part + ".foreperiodAfterMiss", s.foreperiodAfterMiss);
         visit(part + ".uncertainForeperiods", s.uncertainForeperiods);
         visit(part + ".responseWindow", s.responseWindow);
+        visit(part + ".latePresses", s.latePresses);
+        visit(part + ".lateFalseReactions", s.lateFalseReactions);
         visit(part + ".clearAfterPress", s.clearAfterPress);
         visit(part + ".pressSpread", s.pressSpread);
         visit(part + ".checks", s.checks);

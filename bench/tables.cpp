@@ -76,6 +76,13 @@ void PrintTable(const std::string &label, const std::vector<std::string> &desks,
           Each(all, [](const Measured &m) { return m.loaded.foreperiodAfterPress; }), "");
     t.Row("response window: unanswered disc on screen (ms)",
           Each(all, [](const Measured &m) { return m.normal.responseWindow; }), "500 to 502");
+    t.Text("presses after the window's end, on the disc still shown: false reactions of them",
+           EachText(all,
+                    [](const Measured &m) {
+                        return std::to_string(m.normal.lateFalseReactions) + " of "
+                               + std::to_string(m.normal.latePresses);
+                    }),
+           "0");
     t.Row("disc gone after a press (ms)",
           Each(all, [](const Measured &m) { return m.normal.clearAfterPress; }), "");
     std::vector<Summary> delivery, receipt;
@@ -161,8 +168,9 @@ void PrintSummary(const Results &r)
                                        : (r.programs.front() + " → " + r.programs.back()).c_str());
     std::printf("| desktop | recording error, \\|recorded − true\\|, median / p95 / max (ms) | "
                 "signed median (ms) | trials | response window, median (min–max) (ms) | "
+                "false reactions on a shown disc, of presses after the window | "
                 "foreperiod after a press, median / p95 / max (ms) | start-up ratio | "
-                "peak RSS ratio |\n|---|---|---|---|---|---|---|---|\n");
+                "peak RSS ratio |\n|---|---|---|---|---|---|---|---|---|\n");
     for (std::size_t d = 0; d < r.desks.size(); ++d) {
         const auto error = [](const Measured &m) {
             return Figures(Summarise(Absolute(m.normal.recordingError)));
@@ -179,6 +187,10 @@ void PrintSummary(const Results &r)
             return s.n ? Fixed(s.median, 2) + " (" + Fixed(s.min, 2) + "–" + Fixed(s.max, 2) + ")"
                        : "-";
         };
+        const auto late = [](const Measured &m) {
+            return std::to_string(m.normal.lateFalseReactions) + " of "
+                   + std::to_string(m.normal.latePresses);
+        };
         const auto foreperiod = [](const Measured &m) {
             return Figures(Summarise(m.normal.foreperiodAfterPress));
         };
@@ -192,11 +204,11 @@ void PrintSummary(const Results &r)
         const auto rss = [&](const Measured &m) {
             return ratio(m.programUp.peakKiB, m.bareUp.peakKiB);
         };
-        std::printf("| %s | %s | %s | %s | %s | %s | %s | %s |\n", r.desks[d].c_str(),
+        std::printf("| %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", r.desks[d].c_str(),
                     Across(r, d, error).c_str(), Across(r, d, signedMedian).c_str(),
                     Across(r, d, trials).c_str(), Across(r, d, window).c_str(),
-                    Across(r, d, foreperiod).c_str(), Across(r, d, startup).c_str(),
-                    Across(r, d, rss).c_str());
+                    Across(r, d, late).c_str(), Across(r, d, foreperiod).c_str(),
+                    Across(r, d, startup).c_str(), Across(r, d, rss).c_str());
     }
     std::fflush(stdout);
 }

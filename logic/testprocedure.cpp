@@ -15,6 +15,12 @@ std::int16_t ElapsedResult(std::int32_t from, std::int32_t to)
     return static_cast<std::int16_t>(elapsed < limit ? elapsed : limit);
 }
 
+bool MadeWhileDiscShown(std::uint32_t made, std::uint32_t onset, std::uint32_t gone)
+{
+    // Unsigned differences: right across the counter's wrap.
+    return made - onset <= gone - onset;
+}
+
 int StimulusDelay(float r)
 {
     // nearbyint follows the default rounding mode: to nearest, ties to even.
@@ -38,6 +44,14 @@ void TestProcedure::StoreResult(std::int16_t milliseconds)
     State.TrialIndex += 1;
 }
 
+// The clock read right after a disc's clear marks when the disc left the
+// screen, as the reading after DrawDisc marks when it came.
+void TestProcedure::ClearDisc()
+{
+    c.Form1.ClearSurface();
+    discGone = c.Ticks.timeGetTime();
+}
+
 void TestProcedure::StartTest(std::int16_t button)
 {
     if (button == 1)
@@ -47,6 +61,7 @@ void TestProcedure::StartTest(std::int16_t button)
     else
         return;
     c.Form1.ClearSurface();
+    discGone.reset();
     State.TrialIndex = 0;
     State.FalseReactions = 0;
     c.Label1.SetVisible(false);
@@ -66,6 +81,7 @@ void TestProcedure::OnStimulusTimer()
         c.Form1.SetFillColour(c.Random.NextRandom() < ColourThreshold ? Yellow : Red);
     DrawStimulus();
     State.StimulusTime = static_cast<std::int32_t>(c.Ticks.timeGetTime());
+    discGone.reset(); // the last disc's; this one's comes with its clear
     State.AwaitingResponse = true;
     c.Timer2.SetPeriod(ResponseWindow);
 }
@@ -96,13 +112,13 @@ void TestProcedure::OnResponseWindowTimer()
     ScheduleNextStimulus();
     if (!State.DiscriminationMode || c.Form1.FillColour() == Yellow)
         StoreResult(MissValue);
-    c.Form1.ClearSurface();
+    ClearDisc();
     State.AwaitingResponse = false;
     if (State.TrialIndex == TrialCount)
         ShowResults();
 }
 
-void TestProcedure::OnWindowPress(std::int16_t button)
+void TestProcedure::OnWindowPress(std::int16_t button, std::optional<std::uint32_t> made)
 {
     // Read first: the reaction time ends when the press reaches us.
     const auto pressTime = static_cast<std::int32_t>(c.Ticks.timeGetTime());
@@ -111,6 +127,16 @@ void TestProcedure::OnWindowPress(std::int16_t button)
         StartTest(button);
         return;
     }
+    const std::uint32_t madeAt = made.value_or(static_cast<std::uint32_t>(pressTime));
+    const auto onset = static_cast<std::uint32_t>(State.StimulusTime);
+    // A press made after the response window's end that reaches us before
+    // its tick is too late for this disc: the window closes as the tick would.
+    if (State.AwaitingResponse && static_cast<std::int32_t>(madeAt - onset) >= ResponseWindow)
+        OnResponseWindowTimer();
+    // Made while the disc was still on the screen, its clear on the way:
+    // no false reaction, and nothing else either, as the trial is closed.
+    if (!State.AwaitingResponse && discGone && MadeWhileDiscShown(madeAt, onset, *discGone))
+        return;
     if (State.AwaitingResponse) {
         if (State.DiscriminationMode && c.Form1.FillColour() == Red) {
             c.Form1.ClearSurface();
@@ -131,7 +157,7 @@ void TestProcedure::OnWindowPress(std::int16_t button)
             StoreResult(ElapsedResult(State.StimulusTime, pressTime));
             State.AwaitingResponse = false;
             ScheduleNextStimulus();
-            c.Form1.ClearSurface();
+            ClearDisc();
         }
     } else {
         c.Timer1.SetActive(false);

@@ -4,6 +4,7 @@
 #include "teststate.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace zappomat {
 
@@ -17,7 +18,9 @@ public:
     // test; any other code starts nothing.
     void StartTest(std::int16_t button);
     // During a test any button counts; only while idle is the code read.
-    void OnWindowPress(std::int16_t button);
+    // `made` is the moment the press was made, where the input system tells
+    // it on the tick counter's clock; else the press's reading stands for it.
+    void OnWindowPress(std::int16_t button, std::optional<std::uint32_t> made = std::nullopt);
     void OnStimulusTimer();
     void OnResponseWindowTimer();
     void ShowResults();
@@ -31,6 +34,11 @@ private:
     void DrawResultChart();
     void StopTimers();
     void StoreResult(std::int16_t milliseconds);
+    void ClearDisc();
+
+    // The reading once the current disc's clear was on the screen; none
+    // while it shows, nor after a wrong-colour press cleared it.
+    std::optional<std::uint32_t> discGone;
 
     Controls c;
 };
@@ -38,6 +46,12 @@ private:
 // Elapsed milliseconds from one tick reading to a later one, right across
 // the counter's wrap, and clamped to what a result can hold.
 std::int16_t ElapsedResult(std::int32_t from, std::int32_t to);
+
+// Whether a press made at `made` fell while the disc shown from `onset`
+// was still on the screen, up to `gone`, the moment its clear was shown,
+// both ends included: tick readings cannot tell within a millisecond, and
+// a press that may have landed on the disc is not held against the person.
+bool MadeWhileDiscShown(std::uint32_t made, std::uint32_t onset, std::uint32_t gone);
 
 // Timer1's delay for a draw r in [0, 1): 1200 + r x 3000, to nearest, ties to even.
 int StimulusDelay(float r);

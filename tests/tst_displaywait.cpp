@@ -5,7 +5,10 @@
 #include "form1.h"
 #include "systemtickcounter.h"
 
+#include <QApplication>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -59,6 +62,9 @@ private slots:
     void discReadsTheReportedMoment();
     // The response window counts from the reported onset.
     void responseWindowCountsFromTheOnset();
+    // A press made on the disc, reaching the window only once the clear
+    // was reported shown: no false reaction, and the miss stands.
+    void pressBeforeTheClearShowed();
 };
 
 void DisplayWaitTest::drawingAndClearingWait()
@@ -116,6 +122,31 @@ void DisplayWaitTest::responseWindowCountsFromTheOnset()
     marker.SetPeriod(300);
     QTRY_VERIFY_WITH_TIMEOUT(markerTicked || !f.form.Test.State.AwaitingResponse, 10000);
     QVERIFY2(!f.form.Test.State.AwaitingResponse, "the window closed after the marker");
+    QCOMPARE(f.form.Test.State.Results[0], MissValue);
+}
+
+void DisplayWaitTest::pressBeforeTheClearShowed()
+{
+    Fixture f(0); // each repaint reported shown as its wait ends
+    f.form.Test.StartTest(1);
+    f.form.Test.OnStimulusTimer();
+    QTest::qWait(20);
+    const std::uint32_t closed = timeGetTime();
+    f.form.Test.OnResponseWindowTimer(); // the clear, reported shown now
+    QTest::qWait(3);                     // the press reaches the window later
+    // A wrongly taken press opens a box; closed here, it fails the checks.
+    QTimer::singleShot(300, [] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *box = qobject_cast<QMessageBox *>(w); box != nullptr && box->isVisible())
+                box->accept();
+        }
+    });
+    // Stamped a few milliseconds before the window closed, after the onset.
+    QTest::lastMouseTimestamp = static_cast<int>(closed - 5);
+    QTest::mouseClick(&f.form, Qt::LeftButton, {}, f.form.rect().center());
+
+    QCOMPARE(int(f.form.Test.State.FalseReactions), 0);
+    QCOMPARE(int(f.form.Test.State.TrialIndex), 1);
     QCOMPARE(f.form.Test.State.Results[0], MissValue);
 }
 

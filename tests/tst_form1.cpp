@@ -370,6 +370,9 @@ void Form1Test::doubleClickIsOnePress()
     }
     if (discBetween)
         f.Test.OnStimulusTimer();
+    // A press in the same millisecond as a clear may have met the disc;
+    // the second press comes later in real time too.
+    QTest::qWait(2);
     QTest::lastMouseTimestamp = pressed + gap - 1; // the next press comes 1 ms on
     QTest::mouseClick(f.windowHandle(), Qt::LeftButton, {}, second);
     QCoreApplication::processEvents();

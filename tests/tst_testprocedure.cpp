@@ -5,6 +5,9 @@
 
 #include <QTest>
 
+#include <algorithm>
+#include <optional>
+
 using namespace zappomat;
 using namespace zappomat::testing;
 
@@ -20,6 +23,15 @@ constexpr float RedDraw = 0.75f;
 void Press(FakePlatform &p, int button = 1)
 {
     p.test.OnWindowPress(static_cast<std::int16_t>(button));
+}
+
+// The first disc 1200 ms after the start, in the discrimination test of
+// the colour that `colourDraw` gives.
+void ScriptFirstDisc(FakePlatform &p, int button, float colourDraw)
+{
+    p.random.script = {0.0f};
+    if (button == Discrimination)
+        p.random.script.push_back(colourDraw);
 }
 
 // Starts a test and brings up its first disc.
@@ -59,6 +71,10 @@ private slots:
     // Stimulus -> Waiting by Timer2: a miss stores 500, a red disc let pass nothing.
     void responseWindowClosesTrial_data();
     void responseWindowClosesTrial();
+    // A press made while the disc is still on the screen, its clear on the
+    // way to it, is no false reaction: the trial stands as closed.
+    void pressOnDiscStillShown_data();
+    void pressOnDiscStillShown();
     // Waiting -> Message -> Waiting: premature press.
     void prematurePressShowsMessageAndReschedules();
     // Stimulus -> Message -> Waiting: press on red in the discrimination test.
@@ -245,7 +261,9 @@ void TestProcedureTest::anyButtonCountsDuringTest()
     QCOMPARE(p.test.State.Results[0], 300);
     QCOMPARE(p.test.State.TrialIndex, 1);
 
-    // And with no disc showing it is a false reaction, not a new start.
+    // And with no disc showing it is a false reaction, not a new start:
+    // a millisecond after the clear, which ends the disc's benefit of the doubt.
+    p.clock.Advance(1);
     Press(p, button);
     QCOMPARE(p.test.State.FalseReactions, 1);
     QCOMPARE(p.test.State.TrialIndex, 1);
@@ -289,9 +307,7 @@ void TestProcedureTest::responseWindowClosesTrial()
     QFETCH(float, colourDraw);
     QFETCH(int, stored);
     FakePlatform p;
-    p.random.script = {0.0f};
-    if (button == Discrimination)
-        p.random.script.push_back(colourDraw);
+    ScriptFirstDisc(p, button, colourDraw);
     p.random.script.push_back(0.5f);
     p.test.State.Results.fill(7);
     p.test.StartTest(static_cast<std::int16_t>(button));
@@ -315,6 +331,86 @@ void TestProcedureTest::responseWindowClosesTrial()
     }
     QCOMPARE(p.test.State.FalseReactions, 0);
     QVERIFY(p.messages.texts.empty());
+}
+
+void TestProcedureTest::pressOnDiscStillShown_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<float>("colourDraw");
+    QTest::addColumn<int>("answer");     // ms after the onset; -1 none
+    QTest::addColumn<bool>("tickFirst"); // Timer2's tick handled before the press
+    QTest::addColumn<int>("made");       // ms after the onset; -1 untold
+    QTest::addColumn<int>("stored");     // Results[0]; -1 nothing
+    QTest::addColumn<bool>("premature");
+    // Every clear is on the screen 14 ms after it began, as at 60 Hz.
+    QTest::newRow("miss, made as the tick came")
+        << Simple << 0.f << -1 << true << 500 << 500 << false;
+    QTest::newRow("miss, made before the clear showed")
+        << Simple << 0.f << -1 << true << 507 << 500 << false;
+    QTest::newRow("miss, made as the clear showed")
+        << Simple << 0.f << -1 << true << 514 << 500 << false;
+    QTest::newRow("miss, made after the clear showed")
+        << Simple << 0.f << -1 << true << 515 << 500 << true;
+    QTest::newRow("miss, press time untold, read as the clear showed")
+        << Simple << 0.f << -1 << true << -1 << 500 << false;
+    QTest::newRow("yellow miss, made before the clear showed")
+        << Discrimination << YellowDraw << -1 << true << 507 << 500 << false;
+    QTest::newRow("red let pass, made before the clear showed")
+        << Discrimination << RedDraw << -1 << true << 507 << -1 << false;
+    QTest::newRow("made after the window, handled before its tick")
+        << Simple << 0.f << -1 << false << 503 << 500 << false;
+    QTest::newRow("red, made after the window, handled before its tick")
+        << Discrimination << RedDraw << -1 << false << 503 << -1 << false;
+    QTest::newRow("answered, again before the clear showed")
+        << Simple << 0.f << 230 << true << 240 << 230 << false;
+    QTest::newRow("answered, again after the clear showed")
+        << Simple << 0.f << 230 << true << 245 << 230 << true;
+}
+
+void TestProcedureTest::pressOnDiscStillShown()
+{
+    QFETCH(int, button);
+    QFETCH(float, colourDraw);
+    QFETCH(int, answer);
+    QFETCH(bool, tickFirst);
+    QFETCH(int, made);
+    QFETCH(int, stored);
+    QFETCH(bool, premature);
+    FakePlatform p;
+    ScriptFirstDisc(p, button, colourDraw);
+    p.test.State.Results.fill(7);
+    StartAndWaitForDisc(p, button);
+    const auto onset = static_cast<std::uint32_t>(p.test.State.StimulusTime);
+    const std::int64_t shownAt = p.clock.Elapsed();
+    p.surface.WhileClearing = [&p] { p.clock.Advance(14); };
+    if (answer >= 0) {
+        p.clock.Advance(answer);
+        Press(p);
+    }
+    // The press reaches us once the clear is on the screen; untold, it is
+    // read then.
+    const std::optional<std::uint32_t> madeAt =
+        made < 0 ? std::nullopt
+                 : std::optional<std::uint32_t>(onset + static_cast<std::uint32_t>(made));
+    if (tickFirst) {
+        p.clock.AdvanceUntil([&] { return p.clock.Elapsed() >= shownAt + std::max(made, 500); });
+        p.test.OnWindowPress(1, madeAt);
+    } else {
+        // The tick is still in the event loop's queue as the press is handled.
+        const auto tick = p.timer2.OnTick;
+        p.timer2.OnTick = nullptr;
+        p.clock.Advance(made + 1);
+        p.test.OnWindowPress(1, madeAt);
+        tick();
+    }
+
+    QCOMPARE(p.test.State.FalseReactions, premature ? 1 : 0);
+    QCOMPARE(p.messages.texts.size(), premature ? 1u : 0u);
+    QCOMPARE(p.test.State.TrialIndex, stored < 0 ? 0 : 1);
+    QCOMPARE(p.test.State.Results[0], stored < 0 ? 7 : stored);
+    QVERIFY(!p.test.State.AwaitingResponse);
+    QVERIFY(!p.surface.DiscShowing());
+    QVERIFY(p.timer1.Running()); // the next disc comes
 }
 
 void TestProcedureTest::prematurePressShowsMessageAndReschedules()
@@ -455,6 +551,10 @@ void TestProcedureTest::thirdFalseReactionAborts_data()
         << Discrimination << "PWYW" << QStringList{p1, w2, abort};
     QTest::newRow("discrimination: mixed, ends premature")
         << Discrimination << "WYPP" << QStringList{w1, p2, abort};
+    // The wrong-colour press cleared its disc: what the answered one before
+    // it left behind has no say over the presses after it.
+    QTest::newRow("discrimination: answered, wrong colour, then premature")
+        << Discrimination << "YWPP" << QStringList{w1, p2, abort};
 }
 
 void TestProcedureTest::thirdFalseReactionAborts()
@@ -468,6 +568,7 @@ void TestProcedureTest::thirdFalseReactionAborts()
     for (const QChar e : events) {
         if (e == 'P') {
             QVERIFY(!p.surface.DiscShowing());
+            p.clock.Advance(1); // past the last clear
             Press(p);
             continue;
         }

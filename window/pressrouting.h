@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <utility>
 
 namespace zappomat {
@@ -19,10 +20,11 @@ public:
     // Label1 starts a test; Label2 takes its presses and does nothing.
     void Label1Press(std::int16_t button);
     static void Label2Press(std::int16_t) {}
-    void WindowPress(std::int16_t button);
+    // `made`: when the press was made, where the front end can tell it.
+    void WindowPress(std::int16_t button, std::optional<std::uint32_t> made = std::nullopt);
     // The second press of a habitual double click is one press with the
     // first, but a disc that awaits a response takes whatever press comes.
-    void SecondPress(std::int16_t button);
+    void SecondPress(std::int16_t button, std::optional<std::uint32_t> made = std::nullopt);
 
 private:
     TestProcedure &test;

@@ -42,21 +42,24 @@ std::string Hex(std::uint32_t p)
 
 std::vector<double> PlanDelays(int test, bool edges)
 {
-    const int spread = edges ? 23 : 25;
+    const std::vector<double> late{495, 500, 505, 510, 515};
+    const int spread = zappomat::TrialCount - (edges ? static_cast<int>(late.size()) : 0);
     std::vector<double> planned;
     planned.reserve(zappomat::TrialCount);
     for (int i = 0; i < spread; ++i)
         planned.push_back(150 + 300.0 * i / (spread - 1));
     std::mt19937 random(static_cast<unsigned>(1000 + test));
     std::shuffle(planned.begin(), planned.end(), random);
-    if (edges) {
-        planned.insert(planned.begin() + 6, 480);
-        planned.insert(planned.begin() + 13, 520);
-    }
-    // Below 1 ms: 480 stays inside the 500 ms window and 520 outside it.
+    // A fraction of a millisecond, so that presses fall at all phases of
+    // the program's ticks; the edges' stays small, so that each keeps its side.
     std::uniform_real_distribution<double> fraction(0, 1);
     for (double &p : planned)
         p += fraction(random);
+    if (edges) {
+        for (std::size_t i = 0; i < late.size(); ++i)
+            planned.insert(planned.begin() + 3 + static_cast<std::ptrdiff_t>(4 * i),
+                           late[i] + fraction(random) / 4);
+    }
     return planned;
 }
 
@@ -146,7 +149,15 @@ Robot::Closing Robot::Answer(const Look &on, double appearance, double delay,
     if (!WaitFor(IsBackground, pressed + 1000, off, out))
         throw std::runtime_error("the disc stayed after a press; the centre shows "
                                  + Hex(off.pixel));
-    out.clearAfterPress.push_back(off.time - pressed);
+    if (delay >= zappomat::ResponseWindow) {
+        // The window had closed: the disc goes with the program's clear,
+        // press or not.
+        trials.back().afterWindow = true;
+        out.latePresses += 1;
+        out.responseWindow.push_back(off.time - on.time);
+    } else {
+        out.clearAfterPress.push_back(off.time - pressed);
+    }
     if (trace)
         std::fprintf(stderr, "[trace] %.3f disc gone\n", off.time);
     return {pressed, press, true};
@@ -163,7 +174,10 @@ Robot::Closing Robot::AnswerMessage(std::vector<Trial> &trials, Samples &out)
     t.missed = true;
     t.sentMs = t.trueMs;
     t.trueMs = zappomat::MissValue;
-    out.clearAfterPress.pop_back(); // that was the program's own end of the window
+    if (t.afterWindow)
+        out.lateFalseReactions += 1; // the disc was on the screen as it was pressed
+    else
+        out.clearAfterPress.pop_back(); // that was the program's own end of the window
     if (trace)
         std::fprintf(stderr, "[trace] %.3f the press at %.3f came after the program's window\n",
                      Now(), t.sentMs);
@@ -259,6 +273,13 @@ void Robot::Compare(const std::vector<Trial> &trials, Samples &out)
                                  + " after the first frame with the disc, but it reached the "
                                    "program after its 500 ms had run out: recorded "
                                  + std::to_string(r) + " and a premature-press message");
+            continue;
+        }
+        if (t.afterWindow) {
+            out.checks.push_back("press planned at " + Fixed(t.planned, 2) + " ms: sent at "
+                                 + Fixed(t.trueMs, 2)
+                                 + " with the disc on the screen, after the window; recorded "
+                                 + std::to_string(r) + ", no message");
             continue;
         }
         if (t.missed) {

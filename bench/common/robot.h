@@ -21,10 +21,12 @@ struct Samples {
     std::vector<double> foreperiodAfterMiss;  // the same from the missed disc's disappearance
     int uncertainForeperiods = 0;             // left out like uncertain trials
     std::vector<double> responseWindow;       // unanswered disc, appearance to disappearance
-    std::vector<double> clearAfterPress;      // press to the disc's disappearance
-    Histogram probeGap;                       // between two looks at the disc's centre
-    std::vector<double> pressSpread;          // how well each press's moment is known
-    std::vector<std::string> checks;          // the 480 and 520 ms presses, as text
+    int latePresses = 0;        // sent after the window's end, the disc still on the screen
+    int lateFalseReactions = 0; // of those, the ones the program called premature
+    std::vector<double> clearAfterPress; // press to the disc's disappearance
+    Histogram probeGap;                  // between two looks at the disc's centre
+    std::vector<double> pressSpread;     // how well each press's moment is known
+    std::vector<std::string> checks;     // the 480 and 520 ms presses, as text
 };
 
 // A robot subject: it watches the disc's centre on the screen, presses the
@@ -48,6 +50,9 @@ private:
         // after its window closed: the program took it for a premature one.
         bool late = false;
         double sentMs = 0;
+        // Sent after the 500 ms window, with the disc still on the screen:
+        // the program is to keep its miss and say nothing.
+        bool afterWindow = false;
     };
 
     // How a trial ended: when, how well the bench knows it (ms), and whether a press did it.
@@ -88,7 +93,7 @@ private:
 };
 
 // 25 planned delays spread evenly over 150 to 450 ms, shuffled per test;
-// with edges, two of them are 480 and 520 ms instead. Each gets a random
+// with edges, five of them are 495, 500, 505, 510 and 515 ms instead. Each gets a random
 // fraction of a millisecond, so that presses fall at all phases of the
 // program's millisecond ticks.
 std::vector<double> PlanDelays(int test, bool edges);

@@ -18,4 +18,16 @@ std::uint32_t timeGetTime()
     return TickCount(now);
 }
 
+std::int64_t MonotonicMicros(const timespec &reading)
+{
+    return static_cast<std::int64_t>(reading.tv_sec) * 1000000 + reading.tv_nsec / 1000;
+}
+
+std::int64_t MonotonicMicros()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return MonotonicMicros(now);
+}
+
 } // namespace zappomat

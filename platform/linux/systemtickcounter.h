@@ -14,6 +14,10 @@ std::uint32_t TickCount(const timespec &reading);
 // Milliseconds of the monotonic clock, as an unsigned count that wraps at 2^32.
 std::uint32_t timeGetTime();
 
+// Microseconds of the monotonic clock.
+std::int64_t MonotonicMicros(const timespec &reading);
+std::int64_t MonotonicMicros();
+
 class SystemTickCounter : public TickCounter {
 public:
     std::uint32_t timeGetTime() override { return zappomat::timeGetTime(); }

@@ -35,6 +35,7 @@ SurfaceWidget::SurfaceWidget(QWidget *parent)
 {
     // The backing image covers every pixel: no background erase needed.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    clearAhead.OnTick = [this] { SendClearAhead(); };
 }
 
 int SurfaceWidget::WindowWidth() const
@@ -96,22 +97,48 @@ void SurfaceWidget::BeginDrawing(QPainter &painter)
 
 void SurfaceWidget::ClearSurface()
 {
+    clearAhead.Stop();
+    if (clearSent) {
+        // Sent ahead for its frame: what is left is the wait.
+        clearSent = false;
+        StampClear(display->WaitUntilShown());
+        return;
+    }
     EnsureImage();
     if (image.isNull())
         return; // an empty window has no pixels, and a painter on none warns
     if (drawn.isEmpty())
         return;
-    QPainter painter(&image);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(drawn, ToQColor(background));
-    painter.end();
     // On the screen before whatever the caller does next: a message box, the
     // labels or the chart must not show with the disc still beside them.
     // The timed paths read the clock before they clear.
     display->BeforeRepaint();
+    EraseDrawn();
+    // As after a disc: a reading right after the clear is when it showed.
+    StampClear(display->WaitUntilShown());
+}
+
+void SurfaceWidget::EraseDrawn()
+{
+    QPainter painter(&image);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(drawn, ToQColor(background));
+    painter.end();
     repaint(drawn & rect());
-    display->WaitUntilShown();
     drawn = QRect();
+}
+
+// The disc's clear, on its way to the frame it is to show on; the test
+// still closes the trial, and clears, when its window ends.
+void SurfaceWidget::SendClearAhead()
+{
+    if (drawn.isEmpty() || image.isNull())
+        return;
+    display->NextRepaintIsTimed();
+    display->BeforeRepaint();
+    EraseDrawn();
+    display->SendRepaint();
+    clearSent = true;
 }
 
 void SurfaceWidget::DrawLine(double x1, double y1, double x2, double y2, Rgb colour)
@@ -156,9 +183,23 @@ void SurfaceWidget::DrawDisc(double cx, double cy, double radius)
     // Painted, and on the screen before this returns, so that the caller's
     // next tick reading is the moment the disc shows: the display's own
     // report of that moment where it gives one, else the clock.
+    display->NextRepaintIsTimed();
     display->BeforeRepaint();
     repaint(area);
     MarkShown(display->WaitUntilShown());
+    if (discLifetime > 0 && ShownMoment()) {
+        if (const auto begin = display->RepaintBeginFor(std::int64_t{discLifetime} * 1000))
+            clearAhead.StartAt(*begin);
+    }
+}
+
+// As after a disc: a reading right after the clear is when it showed.
+void SurfaceWidget::StampClear(std::optional<std::uint32_t> moment)
+{
+    if (moment)
+        Stamps().Stamp(*moment);
+    else
+        Stamps().Unstamp();
 }
 
 void SurfaceWidget::paintEvent(QPaintEvent *event)
@@ -204,11 +245,16 @@ void SurfaceWidget::Press(const QMouseEvent &event)
     const PressHandler &handler = doubleClicks.SecondPress(event) ? OnSecondPress : OnPress;
     // The press's reading is the moment the input system stamped on it,
     // however long it then waited in the queues, where that measured better.
+    const auto stamp = static_cast<std::uint32_t>(event.timestamp());
+    pressMade = display->PressTimesOnTickClock() ? Stamps().MadeAt(stamp) : std::nullopt;
     if (display->PressesCarryTheirTime())
-        Stamps().Stamp(static_cast<std::uint32_t>(event.timestamp()));
+        Stamps().Stamp(stamp);
+    else
+        Stamps().Unstamp(); // a clear's moment is no press's
     if (handler)
         handler(ButtonCode(event.button()));
     Stamps().Unstamp();
+    pressMade.reset();
 }
 
 } // namespace zappomat

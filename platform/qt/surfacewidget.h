@@ -3,6 +3,7 @@
 #include "displaysync.h"
 #include "doubleclickrule.h"
 #include "drawingsurface.h"
+#include "momenttimer.h"
 #include "systemtickcounter.h"
 
 #include <QImage>
@@ -41,9 +42,18 @@ public:
     void DrawLine(double x1, double y1, double x2, double y2, Rgb colour) override;
     void DrawDisc(double cx, double cy, double radius) override;
 
+    // While a press is handled: the moment it was made, where its event
+    // tells it on the tick counter's clock.
+    std::optional<std::uint32_t> PressMade() const { return pressMade; }
     // Which presses are the second of a habitual double click, for this
     // window's controls.
     const DoubleClickRule &DoubleClicks() const { return doubleClicks; }
+
+    // How long a disc stays on the screen unless cleared before: where the
+    // display reports its frames, the clear is sent ahead so that it shows
+    // on the frame nearest that, and the clear that comes then waits for
+    // it. 0: a clear goes out when it comes.
+    void SetDiscLifetime(int milliseconds) { discLifetime = milliseconds; }
 
     // Where the surface learns that a repaint reached the screen; chosen
     // for the platform the program runs on, replaced by a test's display.
@@ -61,12 +71,20 @@ private:
     void Press(const QMouseEvent &event);
     void EnsureImage();
     void BeginDrawing(class QPainter &painter);
+    void StampClear(std::optional<std::uint32_t> moment);
+    void EraseDrawn();
+    void SendClearAhead();
 
     QImage image;
     // What was drawn since the last clear, in device-independent pixels:
     // all that a clear has to erase and repaint.
     QRect drawn;
     Rgb background = Black;
+    std::optional<std::uint32_t> pressMade;
+    int discLifetime = 0;
+    MomentTimer clearAhead;
+    // A clear sent ahead, not yet waited for.
+    bool clearSent = false;
     std::unique_ptr<DisplaySync> display;
     DoubleClickRule doubleClicks;
 };

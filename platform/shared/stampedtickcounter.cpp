@@ -10,6 +10,14 @@ std::uint32_t StampedReading(std::uint32_t stamp, std::uint32_t now,
     return WithinSpan(stamp, last.value_or(now - MaxStampAge), now) ? stamp : now;
 }
 
+std::optional<std::uint32_t> StampedTickCounter::MadeAt(std::uint32_t stamp)
+{
+    const std::uint32_t now = clock.timeGetTime();
+    if (WithinSpan(stamp, now - MaxStampAge, now))
+        return stamp;
+    return std::nullopt;
+}
+
 std::uint32_t StampedTickCounter::timeGetTime()
 {
     const std::uint32_t now = clock.timeGetTime();

@@ -31,6 +31,11 @@ public:
 
     std::uint32_t timeGetTime() override;
 
+    // An event's stamp as the moment it was made, without a reading: where
+    // it lies within MaxStampAge before now, since a later reading may have
+    // passed it while the event waited in the queues.
+    std::optional<std::uint32_t> MadeAt(std::uint32_t stamp);
+
     // Only the next reading is the stamp's.
     void Stamp(std::uint32_t ticks) { stamp = ticks; }
     void Unstamp() { stamp.reset(); }

@@ -1,6 +1,7 @@
 #include "waylandpresentation.h"
 
 #include "clockmapping.h"
+#include "frameplan.h"
 #include "framewait.h"
 #include "presentation-time-client-protocol.h"
 #include "presentationwait.h"
@@ -8,6 +9,7 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 #include <qpa/qplatformnativeinterface.h>
@@ -16,6 +18,7 @@
 #include <wayland-client.h>
 
 #include <cstring>
+#include <utility>
 
 namespace zappomat {
 
@@ -53,8 +56,14 @@ public:
     WaylandPresentation(const WaylandPresentation &) = delete;
     WaylandPresentation &operator=(const WaylandPresentation &) = delete;
 
-    void BeforeRepaint() override { sequence.BeforeRepaint(); }
-    std::optional<std::uint32_t> WaitUntilShown() override { return sequence.WaitUntilShown(); }
+    void BeforeRepaint() override;
+    std::optional<std::uint32_t> WaitUntilShown() override;
+    void SendRepaint() override { wl_display_flush(display); }
+    std::optional<std::int64_t> RepaintBeginFor(std::int64_t after) override
+    {
+        return plan.BeginFor(after, MonotonicMicros());
+    }
+    void NextRepaintIsTimed() override { timed = true; }
     bool PressesCarryTheirTime() const override { return wait.InputTimesTrusted(); }
 
     bool OffersFeedback() const override { return presentation != nullptr; }
@@ -84,6 +93,9 @@ private:
     static constexpr wl_callback_listener frameListener{OnFrameDone};
 
     wl_surface *Surface() const;
+    void Learn(std::optional<std::uint32_t> shown);
+    std::int64_t ShownMicros(std::uint32_t shown) const;
+    std::int64_t Refresh() const;
 
     QWidget &widget;
     wl_display *display;
@@ -95,6 +107,14 @@ private:
     FrameWait wait{ticks, MonotonicOffset};
     PresentationWait sequence{*this, wait, ticks};
     PaintWatch paints{widget, sequence};
+    FramePlan plan;
+    bool timed = false;
+    clockid_t clock = UnknownClock;
+    // The repaint's start, and the last presented report's moment on the
+    // monotonic clock, in microseconds; the refresh it gave (0 unknown).
+    std::int64_t beganMicros = 0;
+    std::optional<std::int64_t> presentedMicros;
+    std::int64_t reportedRefresh = 0;
 };
 
 WaylandPresentation::WaylandPresentation(QWidget &widget, wl_display *display)
@@ -136,18 +156,27 @@ void WaylandPresentation::OnGlobal(void *data, wl_registry *registry, std::uint3
 
 void WaylandPresentation::OnClockId(void *data, wp_presentation *, std::uint32_t clockId)
 {
-    static_cast<WaylandPresentation *>(data)->wait.SetClock(static_cast<clockid_t>(clockId));
+    auto *self = static_cast<WaylandPresentation *>(data);
+    self->clock = static_cast<clockid_t>(clockId);
+    self->wait.SetClock(self->clock);
 }
 
 void WaylandPresentation::OnPresented(void *data, Feedback *, std::uint32_t secondsHigh,
                                       std::uint32_t secondsLow, std::uint32_t nanoseconds,
-                                      std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t)
+                                      std::uint32_t refresh, std::uint32_t, std::uint32_t,
+                                      std::uint32_t)
 {
+    auto *self = static_cast<WaylandPresentation *>(data);
     timespec when{};
     when.tv_sec = static_cast<time_t>((static_cast<std::uint64_t>(secondsHigh) << 32u)
                                       | secondsLow);
     when.tv_nsec = static_cast<long>(nanoseconds);
-    static_cast<WaylandPresentation *>(data)->wait.Presented(when);
+    self->wait.Presented(when);
+    // For the frame plan: where the compositor's frames lie on the
+    // monotonic clock, and their pace.
+    if (const std::optional<std::int64_t> offset = MonotonicOffset(self->clock))
+        self->presentedMicros = MonotonicMicros(Shifted(when, *offset));
+    self->reportedRefresh = refresh / 1000;
 }
 
 // The commit was never shown as such (superseded, or the surface hidden):
@@ -174,6 +203,54 @@ wl_surface *WaylandPresentation::Surface() const
         return nullptr;
     return static_cast<wl_surface *>(
         QGuiApplication::platformNativeInterface()->nativeResourceForWindow("surface", window));
+}
+
+void WaylandPresentation::BeforeRepaint()
+{
+    sequence.BeforeRepaint();
+    // After the late reports of earlier commits: what comes now is this
+    // commit's.
+    presentedMicros.reset();
+    beganMicros = MonotonicMicros();
+}
+
+std::optional<std::uint32_t> WaylandPresentation::WaitUntilShown()
+{
+    const std::optional<std::uint32_t> shown = sequence.WaitUntilShown();
+    if (std::exchange(timed, false))
+        Learn(shown);
+    return shown;
+}
+
+// What the commit's showing tells of the compositor's frames.
+void WaylandPresentation::Learn(std::optional<std::uint32_t> shown)
+{
+    if (!shown) {
+        plan.Unreported();
+        return;
+    }
+    plan.Shown(beganMicros, ShownMicros(*shown), Refresh());
+}
+
+// The shown tick's moment in microseconds: the presented one where it is
+// the one taken, else the middle of its millisecond.
+std::int64_t WaylandPresentation::ShownMicros(std::uint32_t shown) const
+{
+    if (presentedMicros && static_cast<std::uint32_t>(*presentedMicros / 1000) == shown)
+        return *presentedMicros;
+    const auto began = static_cast<std::uint32_t>(beganMicros / 1000);
+    return beganMicros - beganMicros % 1000 + std::int64_t{shown - began} * 1000 + 500;
+}
+
+// The refresh that presentation feedback gave; without it (a compositor
+// that answers with frame callbacks alone), the output's mode.
+std::int64_t WaylandPresentation::Refresh() const
+{
+    if (reportedRefresh > 0)
+        return reportedRefresh;
+    const QScreen *screen = widget.screen();
+    const qreal hertz = screen != nullptr ? screen->refreshRate() : 0;
+    return hertz > 1 ? static_cast<std::int64_t>(1e6 / hertz) : 0;
 }
 
 // Both apply to the surface's next commit: the repaint that follows, or

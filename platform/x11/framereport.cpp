@@ -24,12 +24,24 @@ void FrameReport::Drawn(std::uint64_t frame, ServerMicros time, std::uint32_t se
     arrival = seen;
 }
 
-void FrameReport::Timings(std::uint64_t frame, std::int32_t offset)
+void FrameReport::Timings(std::uint64_t frame, std::int32_t offset, std::uint32_t interval)
 {
     if (frame != serial || timingsCame)
         return;
     timingsCame = true;
     presentationOffset = offset;
+    refresh = interval;
+}
+
+std::optional<ServerMicros> FrameReport::Shown(std::uint32_t began, std::uint32_t ended) const
+{
+    if (!frameTime)
+        return std::nullopt;
+    const auto shifted = static_cast<std::int64_t>(*frameTime % Wrap + Wrap) + presentationOffset;
+    const auto shown = static_cast<ServerMicros>(shifted) % Wrap;
+    if (!WithinSpan(TicksOf(shown), began, ended))
+        return std::nullopt;
+    return shown;
 }
 
 std::uint32_t FrameReport::Onset(std::uint32_t began, std::uint32_t ended,
@@ -37,9 +49,8 @@ std::uint32_t FrameReport::Onset(std::uint32_t began, std::uint32_t ended,
 {
     if (!frameTime)
         return serverHad;
-    const auto shifted = static_cast<std::int64_t>(*frameTime % Wrap + Wrap) + presentationOffset;
-    const std::uint32_t shown = TicksOf(static_cast<ServerMicros>(shifted));
-    return WithinSpan(shown, began, ended) ? shown : arrival;
+    const std::optional<ServerMicros> shown = Shown(began, ended);
+    return shown ? TicksOf(*shown) : arrival;
 }
 
 } // namespace zappomat

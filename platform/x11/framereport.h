@@ -26,9 +26,9 @@ public:
 
     // `time` is the frame time, `seen` the reading as the message was first seen.
     void Drawn(std::uint64_t frame, ServerMicros time, std::uint32_t seen);
-    // `offset` is the presentation's, microseconds after the frame time; 0
-    // is unknown.
-    void Timings(std::uint64_t frame, std::int32_t offset);
+    // `offset` is the presentation's, microseconds after the frame time, and
+    // `interval` the display's refresh in microseconds; 0 is unknown for either.
+    void Timings(std::uint64_t frame, std::int32_t offset, std::uint32_t interval = 0);
 
     bool HasDrawn() const { return frameTime.has_value(); }
     bool Complete() const { return frameTime && timingsCame; }
@@ -40,6 +40,9 @@ public:
     // arrival stands. Without a report, `serverHad` (the reading once the
     // server had the repaint) marks it.
     std::uint32_t Onset(std::uint32_t began, std::uint32_t ended, std::uint32_t serverHad) const;
+    // That moment to the microsecond, where it is the report's.
+    std::optional<ServerMicros> Shown(std::uint32_t began, std::uint32_t ended) const;
+    std::uint32_t Refresh() const { return refresh; }
 
 private:
     std::uint64_t serial;
@@ -47,6 +50,7 @@ private:
     std::uint32_t arrival = 0;
     bool timingsCame = false;
     std::int32_t presentationOffset = 0;
+    std::uint32_t refresh = 0;
 };
 
 } // namespace zappomat

@@ -1,11 +1,13 @@
 #include "x11framesync.h"
 
+#include "frameplan.h"
 #include "framereport.h"
 #include "systemtickcounter.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QScreen>
 #include <QWidget>
 #include <QtGui/private/qtx11extras_p.h>
 
@@ -19,6 +21,7 @@
 #include <cstring>
 #include <string>
 #include <time.h>
+#include <utility>
 #include <vector>
 
 namespace zappomat {
@@ -100,8 +103,15 @@ public:
 
     void BeforeRepaint() override;
     std::optional<std::uint32_t> WaitUntilShown() override;
+    void SendRepaint() override;
+    std::optional<std::int64_t> RepaintBeginFor(std::int64_t after) override
+    {
+        return plan.BeginFor(after, MonotonicMicros());
+    }
+    void NextRepaintIsTimed() override { timed = true; }
     // As on a bare server: the clock, read in the handler.
     bool PressesCarryTheirTime() const override { return false; }
+    bool PressTimesOnTickClock() const override { return true; }
 
     bool eventFilter(QObject *watched, QEvent *event) override;
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override;
@@ -109,6 +119,8 @@ public:
 private:
     void Attach();
     void SetCounter(std::uint64_t to);
+    void EndFrame();
+    void Learn(const FrameReport &answers, std::uint32_t ended);
     static bool Look(xcb_generic_event_t *event, void *self);
 
     QWidget &widget;
@@ -123,6 +135,9 @@ private:
     xcb_window_t window = XCB_NONE;
     xcb_sync_alarm_t alarm = XCB_NONE;
     std::uint32_t repaintBegan = 0;
+    std::int64_t beganMicros = 0;
+    FramePlan plan;
+    bool timed = false;
     // The wait's report while it looks into the queue.
     FrameReport *report = nullptr;
     // The window manager left a frame unanswered: later waits end once the
@@ -191,17 +206,31 @@ void X11FrameSync::SetCounter(std::uint64_t to)
 
 void X11FrameSync::BeforeRepaint()
 {
-    repaintBegan = timeGetTime();
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    beganMicros = MonotonicMicros(now);
+    repaintBegan = TickCount(now);
     // Goes out with the repaint's image, ahead of it.
     if (window != XCB_NONE && (value & 1u) == 0)
         SetCounter(value + 1);
 }
 
+// The next even value: a frame's end, which the window manager answers.
+void X11FrameSync::EndFrame()
+{
+    if (window != XCB_NONE && (value & 1u) != 0)
+        SetCounter(value + 1);
+}
+
+void X11FrameSync::SendRepaint()
+{
+    EndFrame();
+    xcb_flush(connection);
+}
+
 std::optional<std::uint32_t> X11FrameSync::WaitUntilShown()
 {
-    // The next even value: a frame's end, which the window manager answers.
-    if (window != XCB_NONE)
-        SetCounter((value | 1u) + 1);
+    EndFrame();
     // The round trip's reply comes once the server has the repaint.
     std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
     if (window == XCB_NONE)
@@ -224,7 +253,31 @@ std::optional<std::uint32_t> X11FrameSync::WaitUntilShown()
         }
         report = nullptr;
     }
-    return answers.Onset(repaintBegan, timeGetTime(), serverHad);
+    const std::uint32_t ended = timeGetTime();
+    if (std::exchange(timed, false))
+        Learn(answers, ended);
+    return answers.Onset(repaintBegan, ended, serverHad);
+}
+
+// What the frame's report tells of the window manager's frames: where it
+// came, when the frame was shown to the microsecond, and the refresh.
+void X11FrameSync::Learn(const FrameReport &answers, std::uint32_t ended)
+{
+    const std::optional<ServerMicros> shown = answers.Shown(repaintBegan, ended);
+    if (!shown) {
+        plan.Unreported();
+        return;
+    }
+    const std::int64_t moment = beganMicros - beganMicros % 1000
+                                + std::int64_t{TicksOf(*shown) - repaintBegan} * 1000
+                                + static_cast<std::int64_t>(*shown % 1000);
+    std::int64_t refresh = answers.Refresh();
+    if (refresh == 0) {
+        const QScreen *screen = widget.screen();
+        const qreal hertz = screen != nullptr ? screen->refreshRate() : 0;
+        refresh = hertz > 1 ? static_cast<std::int64_t>(1e6 / hertz) : 0;
+    }
+    plan.Shown(beganMicros, moment, refresh);
 }
 
 // Sees each event in Qt's queue, which keeps it for Qt to handle later.
@@ -241,7 +294,7 @@ bool X11FrameSync::Look(xcb_generic_event_t *event, void *self)
     if (message->type == sync->atoms.frameDrawn)
         sync->report->Drawn(frame, Join(data[2], data[3]), timeGetTime());
     else if (message->type == sync->atoms.frameTimings)
-        sync->report->Timings(frame, static_cast<std::int32_t>(data[2]));
+        sync->report->Timings(frame, static_cast<std::int32_t>(data[2]), data[3]);
     return false;
 }
 

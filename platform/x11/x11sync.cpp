@@ -18,6 +18,8 @@ public:
 
     // The clock, read in the handler, measured better than the event's time.
     bool PressesCarryTheirTime() const override { return false; }
+    // The server's milliseconds are the monotonic clock's.
+    bool PressTimesOnTickClock() const override { return true; }
 
 private:
     xcb_connection_t *connection;

@@ -36,6 +36,8 @@ public:
         ++clears;
         lines.clear();
         discs.clear();
+        if (WhileClearing)
+            WhileClearing();
     }
     void DrawLine(double x1, double y1, double x2, double y2, Rgb colour) override
     {
@@ -62,6 +64,8 @@ public:
     std::vector<Disc> discs;
     // Runs before DrawDisc returns, e.g. to let the wait for the display pass.
     std::function<void()> WhileDrawing;
+    // Runs before ClearSurface returns: the wait until the clear is shown.
+    std::function<void()> WhileClearing;
 };
 
 class FakeLabel : public Label {

@@ -155,10 +155,16 @@ void EventDriver::RespondToNextDisc()
 }
 
 // What the rules make of a press, from the driver's own account.
-EventDriver::PressKind EventDriver::Classify(std::int16_t button) const
+EventDriver::PressKind EventDriver::Classify(std::int16_t button, std::uint32_t now) const
 {
     if (!expected.running)
         return button == 1 || button == 2 ? PressKind::Start : PressKind::Ignored;
+    // Readings of one millisecond cannot tell a press from the disc's going.
+    if (expected.discOpen && static_cast<std::int32_t>(now - expected.discAt) >= 500)
+        return PressKind::AfterWindow;
+    if (!expected.discOpen && expected.discGone
+        && now - expected.discAt <= *expected.discGone - expected.discAt)
+        return PressKind::OnShownDisc;
     if (!expected.discOpen)
         return PressKind::Premature;
     if (expected.discrimination && expected.discColour == Red)
@@ -171,9 +177,9 @@ void EventDriver::DeliverPress(std::int16_t button)
     ++counts.events;
     ++counts.presses;
     Note("press %d", button);
-    const PressKind kind = Classify(button);
-
     const auto now = clock.timeGetTime();
+    const PressKind kind = Classify(button, now);
+
     const std::size_t messagesBefore = messages.texts.size();
     const int clearsBefore = surface.clears;
     const long drawsBefore = random.Draws;
@@ -203,7 +209,7 @@ void EventDriver::DeliverPress(std::int16_t button)
     case PressKind::Start:
         ++counts.starts;
         expected = Expected{true, button == 2, {}, 0, false, Red, 0, false, expected.label2Caption,
-                            {},   false};
+                            {},   false,       {}};
         Expect(test.State.TrialIndex == 0 && test.State.FalseReactions == 0,
                "a start resets the counters");
         Expect(test.State.DiscriminationMode == (button == 2), "the button chooses the test");
@@ -214,9 +220,18 @@ void EventDriver::DeliverPress(std::int16_t button)
         Expect(surface.fill == Red, "a start sets the fill colour to red");
         Expect(shown == 0, "a start shows no message");
         break;
+    case PressKind::OnShownDisc:
+        Expect(shown == 0 && surface.clears == clearsBefore && random.Draws == drawsBefore,
+               "a press on a disc still shown changes nothing");
+        break;
+    case PressKind::AfterWindow:
+        Expect(shown == 0, "a press after the window shows no message");
+        CheckClosedAfterWindow(now);
+        break;
     case PressKind::Response:
         expected.stored.push_back(Elapsed(expected.discAt, now));
         expected.discOpen = false;
+        expected.discGone = now;
         ++counts.results;
         if (now < expected.discAt
             || static_cast<std::int32_t>(now) < static_cast<std::int32_t>(expected.discAt))
@@ -249,6 +264,25 @@ void EventDriver::DeliverPress(std::int16_t button)
     }
 }
 
+// A press made once the window had run out closes the trial as its tick would.
+void EventDriver::CheckClosedAfterWindow(std::uint32_t now)
+{
+    expected.discOpen = false;
+    expected.discGone = now;
+    if (!expected.discrimination || expected.discColour == Yellow) {
+        expected.stored.push_back(500);
+        ++counts.results;
+    }
+    Expect(!surface.DiscShowing() && !test.State.AwaitingResponse,
+           "a press after the window closes the trial as its tick");
+    if (expected.stored.size() == TrialCount)
+        CheckResultsShown();
+    else
+        Expect(test.State.TrialIndex == static_cast<int>(expected.stored.size())
+                   && DelayInRange(timer1),
+               "a press after the window stores the miss and schedules the next disc");
+}
+
 void EventDriver::DropPress(std::int16_t button)
 {
     ++counts.events;
@@ -263,6 +297,7 @@ void EventDriver::Fire(DriverTimer &timer)
     const bool first = &timer == &timer1;
     Note("tick Timer%d", first ? 1 : 2);
     const std::size_t discsBefore = surface.discs.size();
+    const int clearsBefore = surface.clears;
     const int period1 = timer1.Period();
     const std::int64_t due1 = timer1.Due();
     timer.Fired();
@@ -283,6 +318,7 @@ void EventDriver::Fire(DriverTimer &timer)
         expected.discOpen = true;
         expected.discColour = surface.discs.back().fill;
         expected.discAt = clock.timeGetTime();
+        expected.discGone.reset();
         Expect(test.State.StimulusTime == static_cast<std::int32_t>(expected.discAt),
                "the disc's time is taken at once");
         Expect(test.State.AwaitingResponse, "a disc awaits a response");
@@ -293,6 +329,9 @@ void EventDriver::Fire(DriverTimer &timer)
     Expect(!timer2.Running(), "Timer2 stops at its tick");
     Expect(surface.discs.size() <= discsBefore, "Timer2 draws no disc");
     if (!expected.discOpen) {
+        // The red disc of a wrong-colour press, its message open, goes now.
+        if (surface.clears > clearsBefore)
+            expected.discGone = clock.timeGetTime();
         Expect(test.State.TrialIndex == static_cast<int>(expected.stored.size()),
                "a tick after a closed trial stores nothing");
         if (messageDepth == 0)
@@ -301,6 +340,7 @@ void EventDriver::Fire(DriverTimer &timer)
         return;
     }
     expected.discOpen = false;
+    expected.discGone = clock.timeGetTime();
     if (!expected.discrimination || expected.discColour == Yellow) {
         expected.stored.push_back(500);
         ++counts.results;

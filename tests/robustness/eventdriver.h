@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,9 +49,20 @@ public:
     std::function<void(const std::string &report)> OnFailure;
 
 private:
-    enum class PressKind { Start, Ignored, Response, WrongColour, Premature };
+    // AfterWindow: made once the response window had run out, before its
+    // tick; OnShownDisc: made while the last disc was on the screen, its
+    // trial closed already.
+    enum class PressKind {
+        Start,
+        Ignored,
+        Response,
+        WrongColour,
+        Premature,
+        AfterWindow,
+        OnShownDisc
+    };
 
-    PressKind Classify(std::int16_t button) const;
+    PressKind Classify(std::int16_t button, std::uint32_t now) const;
 
     // Events.
     void RespondToNextDisc();
@@ -76,6 +88,7 @@ private:
     void CheckResultsShown();
     void CheckAborted();
     void CheckDisc();
+    void CheckClosedAfterWindow(std::uint32_t now);
     std::string ExpectedResultText(const std::vector<std::int16_t> &sorted) const;
     void Expect(bool condition, const char *what);
     void Note(const char *format, ...) __attribute__((format(printf, 2, 3)));
@@ -106,6 +119,8 @@ private:
         std::string label2Caption;
         std::string message; // the text the open message must show
         bool abortOpen = false;
+        // When the last disc left the screen, once one has in this test.
+        std::optional<std::uint32_t> discGone;
     } expected;
 
     int pixelWidth = 792;

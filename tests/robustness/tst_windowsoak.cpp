@@ -41,7 +41,10 @@ void WholeTest(Form1 &form, bool discrimination, bool abort)
     while (form.Test.State.TrialIndex >= 0) {
         if (discs >= 5 && early < (abort ? 3 : 1)) {
             ++early;
-            Click(form, Qt::LeftButton, OnDisc); // too early: a message
+            // Too early: a message. Not in the millisecond the last disc
+            // went, which may have met the disc.
+            QTest::qWait(2);
+            Click(form, Qt::LeftButton, OnDisc);
             continue;
         }
         form.Test.OnStimulusTimer();
