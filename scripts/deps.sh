@@ -27,7 +27,9 @@ run_packages=(
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 nsis
 )
 
-# Testing: a private X server and its tools, the compositing window
+# Testing: a private X server and its tools, a desktop's double-click
+# interval as Qt reads it on GNOME (xsettingsd, and the GTK platform theme
+# that Qt's packages recommend), the compositing window
 # managers it runs under (scripts/x11-session.sh: mutter, xfwm4, picom),
 # headless Wayland desktops with XWayland (sway with its screenshots and a
 # VNC server for its pointer; weston, whose pointer and frames come from the
@@ -39,7 +41,7 @@ run_packages=(
 # Wine, which runs the Windows program's tests.
 test_packages=(
     libqt6svg6
-    xvfb xdotool x11-utils
+    xvfb xdotool x11-utils xsettingsd qt6-gtk-platformtheme
     xfwm4 picom
     sway xwayland grim wayvnc
     weston kwin-wayland cage

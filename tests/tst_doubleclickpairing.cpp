@@ -10,6 +10,13 @@ using namespace zappomat::testing;
 
 Q_DECLARE_METATYPE(PressSequence)
 
+namespace {
+
+constexpr ScreenPoint Reach{DoubleClickReach, DoubleClickReach};
+constexpr ScreenPoint Here{640, 480};
+
+} // namespace
+
 class DoubleClickPairingTest : public QObject {
     Q_OBJECT
 
@@ -42,16 +49,18 @@ void DoubleClickPairingTest::sequences()
         const TimedPress &p = sequence.presses[i];
         if (i > 0)
             time += static_cast<std::uint32_t>(p.gap);
-        QVERIFY2(pairing.Press(p.button, time) == p.second, qPrintable(QString::number(i)));
+        const ScreenPoint place{640 + p.dx, 480 + p.dy};
+        QVERIFY2(pairing.Press(p.button, time, place, Reach) == p.second,
+                 qPrintable(QString::number(i)));
     }
 }
 
 void DoubleClickPairingTest::timeThatWentBack()
 {
     DoubleClickPairing pairing;
-    QVERIFY(!pairing.Press(1, 1000));
-    QVERIFY(!pairing.Press(1, 900));
-    QVERIFY(pairing.Press(1, 1000));
+    QVERIFY(!pairing.Press(1, 1000, Here, Reach));
+    QVERIFY(!pairing.Press(1, 900, Here, Reach));
+    QVERIFY(pairing.Press(1, 1000, Here, Reach));
 }
 
 QTEST_APPLESS_MAIN(DoubleClickPairingTest)

@@ -110,6 +110,13 @@ struct Shown {
     Form1 form;
 };
 
+// Shown at a desktop double-click interval.
+struct ShownAtInterval {
+    explicit ShownAtInterval(int ms) : desktop(ms) { form.show(); }
+    DesktopDoubleClickInterval desktop;
+    Form1 form;
+};
+
 } // namespace
 
 class Form1Test : public QObject {
@@ -138,6 +145,10 @@ private slots:
     // While a message is open, presses on the window and the start text
     // reach nothing.
     void pressesWhileMessageOpen();
+    // An open message takes the keyboard back when the window is
+    // activated, and Return, Space and Escape confirm it as OK does.
+    void messageKeepsTheKeyboard_data();
+    void messageKeepsTheKeyboard();
     // In a low window the labels overlap; Label2, created after Label1,
     // lies on top there and takes the press.
     void overlappingLabels_data();
@@ -331,8 +342,7 @@ void Form1Test::doubleClickIsOnePress()
     QFETCH(int, trialIndex);
     QFETCH(int, falseReactions);
     QFETCH(QStringList, messages);
-    const DesktopDoubleClickInterval desktop(interval);
-    Shown s;
+    ShownAtInterval s(interval);
     Form1 &f = s.form;
     QVERIFY(QTest::qWaitForWindowExposed(&f));
     if (before == "results") {
@@ -389,8 +399,7 @@ void Form1Test::doubleClickOnARedDisc()
 {
     QFETCH(int, interval);
     QFETCH(int, gap);
-    const DesktopDoubleClickInterval desktop(interval);
-    Shown s;
+    ShownAtInterval s(interval);
     Form1 &f = s.form;
     QVERIFY(QTest::qWaitForWindowExposed(&f));
     f.Test.StartTest(2);
@@ -460,6 +469,52 @@ void Form1Test::pressesWhileMessageOpen()
     QCOMPARE(int(f.Test.State.FalseReactions), 1);
     QCOMPARE(int(f.Test.State.TrialIndex), 0);
     QVERIFY(!f.Test.State.DiscriminationMode);
+}
+
+void Form1Test::messageKeepsTheKeyboard_data()
+{
+    QTest::addColumn<Qt::Key>("key");
+    QTest::newRow("Return") << Qt::Key_Return;
+    QTest::newRow("Enter") << Qt::Key_Enter;
+    QTest::newRow("Space") << Qt::Key_Space;
+    QTest::newRow("Escape") << Qt::Key_Escape;
+}
+
+void Form1Test::messageKeepsTheKeyboard()
+{
+    QFETCH(Qt::Key, key);
+    Shown s;
+    Form1 &f = s.form;
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    f.Test.StartTest(1);
+    QStringList seen;
+    QString failure;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QMessageBox *box = ShownMessage();
+        if (!box || !box->windowHandle() || !box->windowHandle()->isExposed())
+            return;
+        poll.stop();
+        seen << box->text();
+        // A click on the window activates it, as Qt does on a bare X server.
+        // (Here every window is activated as it shows: the box's own
+        // activation is seen on a real display only.)
+        f.activateWindow();
+        QCoreApplication::processEvents();
+        if (QGuiApplication::focusWindow() != box->windowHandle())
+            failure = "the box did not take the keyboard back from the window";
+        QTest::keyClick(QGuiApplication::focusWindow(), key);
+        if (box->isVisible()) {
+            failure += " / the key left the box open";
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    poll.start(5);
+    QTest::mouseClick(f.windowHandle(), Qt::LeftButton, {}, QPoint(400, 400)); // premature
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(seen, QStringList{QString::fromStdString(PrematureMessage(1))});
+    QCOMPARE(int(f.Test.State.FalseReactions), 1);
+    QVERIFY(f.Timer1.Period() > 0 && f.Timer1.Active());
 }
 
 void Form1Test::pressOnLabel2DoesNothing()

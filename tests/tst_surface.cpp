@@ -10,6 +10,8 @@
 #include <QStyleHints>
 #include <QTest>
 
+#include <cstdlib>
+
 using namespace zappomat;
 using namespace zappomat::testing;
 
@@ -345,6 +347,7 @@ void SurfaceTest::habitualSecondPressAtAnyInterval()
     label.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f.w));
     QGuiApplication::styleHints()->setMouseDoubleClickInterval(interval);
+    QCOMPARE(QGuiApplication::styleHints()->mouseDoubleClickDistance(), DoubleClickReach);
     QStringList handled; // per press: "press", "second" or "" for none
     f.w.OnPress = [&](std::int16_t) { handled << "press"; };
     f.w.OnSecondPress = [&](std::int16_t) { handled << "second"; };
@@ -371,7 +374,9 @@ void SurfaceTest::habitualSecondPressAtAnyInterval()
     QList<QEvent::Type> qtKinds; // as Qt pairs presses: anew after each double click
     const TimedPress *qtPrevious = nullptr;
     for (const TimedPress &p : sequence.presses) {
-        const bool paired = qtPrevious && qtPrevious->button == p.button && p.gap < interval;
+        const bool paired = qtPrevious && qtPrevious->button == p.button && p.gap < interval
+                            && std::abs(p.dx - qtPrevious->dx) <= DoubleClickReach
+                            && std::abs(p.dy - qtPrevious->dy) <= DoubleClickReach;
         qtKinds << (paired ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress);
         qtPrevious = paired ? nullptr : &p;
         if (&p != &sequence.presses.front())
@@ -379,8 +384,9 @@ void SurfaceTest::habitualSecondPressAtAnyInterval()
         const int handledBefore = static_cast<int>(handled.size());
         const auto button = static_cast<Qt::MouseButton>(p.button);
         QTest::lastMouseTimestamp = time - 1; // the press comes 1 ms on
-        QTest::mousePress(f.w.windowHandle(), button, {}, at);
-        QTest::mouseRelease(f.w.windowHandle(), button, {}, at);
+        const QPoint place = at + QPoint(p.dx, p.dy);
+        QTest::mousePress(f.w.windowHandle(), button, {}, place);
+        QTest::mouseRelease(f.w.windowHandle(), button, {}, place);
         if (handled.size() == handledBefore)
             handled << "";
         expected << (p.second ? (onLabel ? "" : "second") : "press");

@@ -1,7 +1,9 @@
 #include "doubleclickrule.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QMouseEvent>
+#include <QStyleHints>
 
 namespace zappomat {
 
@@ -18,8 +20,11 @@ bool DoubleClickRule::eventFilter(QObject *watched, QEvent *event)
     // again: fed twice, a press would pair with itself.
     if (event->type() == QEvent::MouseButtonPress && watched->isWindowType()) {
         const auto &press = *static_cast<const QMouseEvent *>(event);
+        const QPoint place = press.globalPosition().toPoint();
+        const int reach = QGuiApplication::styleHints()->mouseDoubleClickDistance();
         const bool second = pairing.Press(static_cast<std::int16_t>(press.button()),
-                                          static_cast<std::uint32_t>(press.timestamp()));
+                                          static_cast<std::uint32_t>(press.timestamp()),
+                                          {place.x(), place.y()}, {reach, reach});
         latest = Verdict{press.timestamp(), press.button(), second};
     }
     return false;

@@ -12,7 +12,8 @@ namespace zappomat {
 // own modality is not used: Qt drops the window system's close request for
 // a window that a modal box blocks (the close button of the title bar that
 // Qt draws itself on GNOME's Wayland session, and WM_DELETE_WINDOW on X11),
-// and closing the window must end the program in every state.
+// and closing the window must end the program in every state. The box is
+// the window's modal dialog to the desktop and to a person nonetheless.
 class ModalMessage : public MessageBox {
 public:
     explicit ModalMessage(QWidget *parent) : owner(parent) {}

@@ -13,8 +13,15 @@ std::optional<std::uint32_t> DwmSync::WaitUntilShown()
 {
     GdiFlush();
     BOOL composed = FALSE;
-    if (FAILED(DwmIsCompositionEnabled(&composed)) || !composed)
+    if (FAILED(DwmIsCompositionEnabled(&composed)) || !composed) {
+        // A window system may keep a window's drawing until its thread
+        // next waits for messages (Wine hands it to the X server then); a
+        // wait that returns at once hands it over now. Elsewhere it does
+        // nothing.
+        // cppcheck-suppress nullPointer ; no handles, so none to point at
+        MsgWaitForMultipleObjectsEx(0, nullptr, 0, QS_ALLINPUT, 0);
         return std::nullopt;
+    }
     if (FAILED(DwmFlush()))
         return std::nullopt;
     DWM_TIMING_INFO timing{};

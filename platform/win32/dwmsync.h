@@ -13,8 +13,9 @@ namespace zappomat {
 // frame that carries the repaint, and the compositor's timing report
 // gives that frame's moment on the performance counter, which is the tick
 // counter's own clock. Without composition (Windows 7's basic theme,
-// Wine) the repaint went to the screen when GDI's batch was flushed, and
-// the reading right after stands for it.
+// Wine) the repaint goes to the screen once GDI's batch and the window
+// system's copy of the window are flushed, and the reading right after
+// stands for it.
 class DwmSync : public DisplaySync {
 public:
     explicit DwmSync(TickCounter &clock) : clock(clock) {}

@@ -43,8 +43,13 @@ LRESULT CALLBACK HabitualPresses::Hook(int code, WPARAM message, LPARAM details)
     if (code == HC_ACTION && current) {
         const auto *mouse = PointerFrom<const MOUSEHOOKSTRUCTEX *>(details);
         const WPARAM w = mouse->mouseData; // the X button in its high word, as a wParam has it
-        if (const std::int16_t button = ButtonCode(static_cast<UINT>(message), w))
-            current->second = current->pairing.Press(button, current->clock.timeGetTime());
+        if (const std::int16_t button = ButtonCode(static_cast<UINT>(message), w)) {
+            // The desktop's double-click rectangle is centred on the first press.
+            const ScreenPoint reach{GetSystemMetrics(SM_CXDOUBLECLK) / 2,
+                                    GetSystemMetrics(SM_CYDOUBLECLK) / 2};
+            current->second = current->pairing.Press(button, current->clock.timeGetTime(),
+                                                     ScreenPoint{mouse->pt.x, mouse->pt.y}, reach);
+        }
     }
     return CallNextHookEx(nullptr, code, message, details);
 }

@@ -5,15 +5,17 @@ follows it, and a resize through the window manager's frame. The program and the
 Usage: edgecases.py SCENARIO PROGRAM WORKDIR (through run.sh)
 """
 
+import os
 import select
+import subprocess
 import sys
 import time
 
-from Xlib import X, error
+from Xlib import X, Xatom, error
 from Xlib.ext import xtest
 
 import scenarios
-from scenarios import PREMATURE, REACTION, Failure, check, step, wait_for
+from scenarios import PREMATURE, REACTION, TRIALS, Failure, check, step, wait_for
 from xscreen import RED, WHITE, Screen, xdotool
 
 YELLOW = (255, 255, 0)
@@ -22,6 +24,8 @@ ABORT = scenarios.ABORT
 BOX_TITLE = scenarios.BOX_TITLE
 # A double click as a person makes it: well within any double-click interval.
 DOUBLE_CLICK_GAP_MS = 40
+# A desktop set for slow hands.
+LONG_DESKTOP_INTERVAL_MS = 1600
 
 
 def double_click(x, y, button=1):
@@ -112,6 +116,197 @@ def scenario_doubleclick(s):
     s.press_centre()
     s.expect_box(PREMATURE.format(1))
     s.dismiss_box()
+    s.stop()
+
+
+class DesktopDoubleClickInterval:
+    """The desktop's double-click interval as GNOME hands it to programs:
+    an XSETTINGS manager (xsettingsd) owns the display's settings selection,
+    and Qt reads them under XDG_CURRENT_DESKTOP=GNOME."""
+
+    def __init__(self, s, ms):
+        conf = os.path.join(s.workdir, 'xsettingsd.conf')
+        with open(conf, 'w') as f:
+            f.write(f'Net/DoubleClickTime {ms}\n')
+        log = open(os.path.join(s.workdir, 'xsettingsd.log'), 'w')
+        self.proc = subprocess.Popen(['xsettingsd', '-c', conf], stdin=subprocess.DEVNULL,
+                                     stdout=log, stderr=subprocess.STDOUT)
+        log.close()
+        display = s.screen.display
+        selection = display.intern_atom(f'_XSETTINGS_S{display.get_default_screen()}')
+
+        def owned():
+            if self.proc.poll() is not None:
+                raise Failure('xsettingsd to keep running', 'running',
+                              f'exited with status {self.proc.returncode}')
+            return display.get_selection_owner(selection) != X.NONE, 'no owner'
+        wait_for('xsettingsd to own the settings selection', owned, REACTION)
+        # Qt reads the settings through its GTK theme, and GTK would put a
+        # bridge of its own for the same process on the accessibility bus,
+        # which never answers the screen reader; Qt's own stays.
+        self.env = {'XDG_CURRENT_DESKTOP': 'GNOME', 'NO_AT_BRIDGE': '1'}
+        step(f'desktop double-click interval {ms} ms (xsettingsd)')
+
+    def stop(self):
+        self.proc.terminate()
+        self.proc.wait()
+
+
+def scenario_doubleclick_slow_desktop(s):
+    """At a desktop double-click interval of 1.6 s, a test whose discs are
+    answered with a press, and some with a double click, the second press
+    100 or 300 ms after the first: no message, and the test ends. Qt pairs a
+    press with the one before it within 1.6 s and starts afresh after a
+    double click: where a disc follows a single answer soon, the double
+    click's first press reaches the window as Qt's double click and its
+    second as a plain press. So each disc that comes within 1.6 s of the
+    last press is answered with a double click, and every fourth disc
+    besides. Then, 438 ms after the last answer (a single press), a double
+    click on the start text starts one test and no message."""
+    desktop = DesktopDoubleClickInterval(s, LONG_DESKTOP_INTERVAL_MS)
+    try:
+        s.launch(env=desktop.env)
+        s.expect_start_screen('start screen', results=False)
+        watch = MapWatch((0, 0, 1, 1))
+        centre = (s.left + s.width // 2, s.top + s.height // 2)
+        start_text = (s.left + s.width // 2, s.top + s.height // 6)
+        watch.press(*start_text)
+        last = time.monotonic()
+        single_before = True
+        s.expect_labels('the start text starts a test', False, False)
+        soon = []  # double clicks within the desktop's interval of a single press before
+        doubles = 0
+        for trial in range(TRIALS):
+            s.wait_disc(f'disc {trial + 1}, and no message box before it', no_box=True,
+                        report=False)
+            answered = time.monotonic()
+            since = (answered - last) * 1000
+            # The last answer is a single press, and a disc that came soon
+            # leaves time for a second press before the window closes.
+            double = trial < TRIALS - 1 and (since < LONG_DESKTOP_INTERVAL_MS - 50
+                                             or trial % 4 == 1)
+            watch.press(*centre)
+            if double:
+                if single_before and since < LONG_DESKTOP_INTERVAL_MS:
+                    soon.append(round(since))
+                time.sleep(max(0.0, answered + (0.1, 0.3)[doubles % 2] - time.monotonic()))
+                watch.press(*centre)
+                doubles += 1
+            last = time.monotonic()
+            single_before = not double
+            # Not to take the answered disc, still on the screen, for the next.
+            s.wait_disc_gone(f'disc {trial + 1} goes at the answer', report=False)
+        step(f'{TRIALS} discs answered, {doubles} with a double click; {len(soon)} of them '
+             f'came within the desktop\'s interval of a single press: {soon} ms after it')
+        if not soon:
+            raise Failure('a double click within the desktop\'s interval of a single press',
+                          f'< {LONG_DESKTOP_INTERVAL_MS} ms', 'none: nothing was tested')
+        time.sleep(max(0.0, answered + 0.438 - time.monotonic()))
+        pressed = time.monotonic()
+        watch.press(*start_text)
+        time.sleep(max(0.0, pressed + 0.1 - time.monotonic()))
+        watch.press(*start_text)
+        step(f'a double click on the start text {round((pressed - answered) * 1000)} ms '
+             f'after the last answer')
+        s.expect_labels('no message, and the double click started one test', False, False)
+        s.wait_disc('the first disc comes, and no message box before it', no_box=True)
+    finally:
+        desktop.stop()
+    s.stop()
+
+
+class BoxOnX:
+    """The message box as an X window manager and the X server know it:
+    whose dialog it is, whether modal, where it stacks and whether it has
+    the keyboard."""
+
+    def __init__(self, s, box_id):
+        self.s, self.id = s, box_id
+        self.display = s.screen.display
+        self.window = self.display.create_resource_object('window', box_id)
+
+    def transient_for(self):
+        prop = self.window.get_full_property(Xatom.WM_TRANSIENT_FOR, Xatom.WINDOW)
+        return prop.value[0] if prop and len(prop.value) else None
+
+    def states(self):
+        prop = self.window.get_full_property(self.display.intern_atom('_NET_WM_STATE'),
+                                             Xatom.ATOM)
+        return [self.display.get_atom_name(a) for a in prop.value] if prop else []
+
+    def _top_level(self, window_id):
+        """The root's child that holds a window: its frame, or itself."""
+        window = self.display.create_resource_object('window', window_id)
+        while True:
+            parent = window.query_tree().parent
+            if parent == self.s.screen.root:
+                return window.id
+            window = parent
+
+    def above(self, other_id):
+        """Whether the box stacks above another top-level window: in the
+        window manager's stacking list where it keeps one, else in the
+        server's order of the root's children."""
+        root = self.s.screen.root
+        prop = root.get_full_property(self.display.intern_atom('_NET_CLIENT_LIST_STACKING'),
+                                      Xatom.WINDOW)
+        if prop and self.id in prop.value and other_id in prop.value:
+            order = list(prop.value)
+            return order.index(self.id) > order.index(other_id)
+        order = [w.id for w in root.query_tree().children]
+        return order.index(self._top_level(self.id)) > order.index(self._top_level(other_id))
+
+    def has_focus(self):
+        window = self.display.get_input_focus().focus
+        while isinstance(window, type(self.window)) and window.id not in (0, 1):
+            if window.id == self.id:
+                return True, 'the box'
+            if window == self.s.screen.root:
+                break
+            window = window.query_tree().parent
+        return False, f'focus on {window}'
+
+
+def scenario_messagekeys(s):
+    """The message box is the window's modal dialog to the desktop and to a
+    person: transient for the window and modal, it has the keyboard as it
+    opens, keeps it or takes it back when the window is clicked, and stays
+    above it. Return, Space and Escape each confirm a message as OK does;
+    the click on the window is no press: the premature messages count 1
+    and 2, then the abort."""
+    s.launch()
+    s.expect_start_screen('start screen', results=False)
+    s.press_start_text()
+    s.expect_labels('a test starts', False, False)
+    expected = [PREMATURE.format(1), PREMATURE.format(2), ABORT]
+    for text, key in zip(expected, ('Return', 'space', 'Escape')):
+        # Apart from the press before, and long before the first disc.
+        time.sleep(0.5)
+        s.press_centre()
+        s.expect_box(text)
+        box = BoxOnX(s, s.screen.find_windows(BOX_TITLE, s.proc.pid)[0])
+        check('the box is transient for the window', s.window, box.transient_for())
+        if '_NET_WM_STATE_MODAL' not in box.states():
+            raise Failure('the box in the modal state', '_NET_WM_STATE_MODAL', box.states())
+        wait_for('the box to have the keyboard as it opens', box.has_focus, REACTION)
+        time.sleep(0.5)
+        s.screen.press(s.left + 20, s.top + s.height - 20)
+        time.sleep(0.3)
+        wait_for('the box to keep the keyboard after a click on the window', box.has_focus,
+                 REACTION)
+        if not box.above(s.window):
+            raise Failure('the box above the window after the click', 'above', 'below')
+        code, out = xdotool('key', key)
+        if code != 0:
+            raise RuntimeError(f'xdotool key {key} failed: {out}')
+
+        def gone():
+            titles = s.screen.visible_titles()
+            return BOX_TITLE not in titles, titles
+        wait_for(f'{key} to confirm the box', gone, REACTION)
+        step(f'"{text}": modal dialog of the window, the keyboard its own after a click on '
+             f'the window, confirmed with {key}')
+    s.expect_start_screen('after the abort: the start text', results=False)
     s.stop()
 
 
@@ -248,7 +443,9 @@ def scenario_resize(s):
     step('nothing printed')
 
 
-EDGE_CASES = {'doubleclick': scenario_doubleclick, 'arguments': scenario_arguments,
+EDGE_CASES = {'doubleclick': scenario_doubleclick,
+              'doubleclick-slow-desktop': scenario_doubleclick_slow_desktop,
+              'arguments': scenario_arguments, 'messagekeys': scenario_messagekeys,
               'messagedisc': scenario_messagedisc, 'resize': scenario_resize}
 
 if __name__ == '__main__':

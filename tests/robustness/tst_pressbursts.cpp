@@ -1,16 +1,12 @@
 // A person pressing as fast as they can during a test: 100 presses within
 // about a second, through the window as the window system delivers them,
-// every other pair within the program's double-click interval. The second
-// press of such a pair lands beyond Qt's double-click distance, so Qt
-// delivers it as a press; either way the program's own rule decides
-// whether it is the second press of a habitual double click, which counts
-// only on a disc. While a message is open the presses go nowhere; after
-// three of them the person clicks OK. The messages, the results and the
-// state at the end must be exactly what the test's rules make of the
-// presses that got through.
+// every other pair within Qt's double-click interval. The second press of
+// such a pair lands beyond Qt's double-click distance, so Qt delivers it
+// as a press, not as a double click, which the window does not count.
+// While a message is open the presses go nowhere; after three of them the
+// person clicks OK. The messages, the results and the state at the end must be
+// exactly what the test's rules make of the presses that got through.
 #include "windowtesting.h"
-
-#include "doubleclickpairing.h"
 
 #include "teststate.h"
 
@@ -35,8 +31,7 @@ QString FalseReactionText(bool wrongColour, int n)
 }
 
 // The rules of the test applied to presses that reach the window, one
-// after the other, with no disc drawn meanwhile; `second` for the second
-// press of a habitual double click.
+// after the other, with no disc drawn meanwhile.
 struct Expectation {
     bool running = true;
     bool discrimination = false;
@@ -47,10 +42,8 @@ struct Expectation {
     int starts = 0;
     QStringList messages;
 
-    void Press(int button, bool second)
+    void Press(int button)
     {
-        if (second && !(running && disc))
-            return;
         if (!running) {
             if (button == 1 || button == 2) {
                 running = true;
@@ -100,7 +93,7 @@ struct Burst {
             ++blocked;
             ++kept;
             ++sent;
-            Press(false, Centre);
+            Click(form, button, Centre);
             return;
         }
         if (sent >= BurstPresses) {
@@ -110,27 +103,19 @@ struct Burst {
         }
         const bool pair = ++ticks % 2 == 0;
         sent += pair ? 2 : 1;
+        delivered += pair ? 2 : 1;
         QMetaObject::invokeMethod(
             &form,
             [this, pair] {
-                Press(true, Centre);
+                Click(form, button, Centre);
                 if (pair) {
                     // QTest spaces each click by the double-click interval;
                     // this one follows within it, yet at another place.
                     QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval;
-                    Press(true, Centre + Apart);
+                    Click(form, button, Centre + Apart);
                 }
             },
             Qt::QueuedConnection);
-    }
-
-    // A click, noted in the order the window gets its press with the
-    // press's time: a press that opens a message is the window's before
-    // those made while the message is open.
-    void Press(bool delivered, QPoint at)
-    {
-        presses << Sent{QTest::lastMouseTimestamp + 1, delivered};
-        Click(form, button, at);
     }
 
     Form1 &form;
@@ -140,11 +125,7 @@ struct Burst {
     int sent = 0;
     int blocked = 0; // since the message opened
     int kept = 0;    // from the window by any message
-    struct Sent {
-        int time;
-        bool delivered; // not while a message was open
-    };
-    QList<Sent> presses;
+    int delivered = 0;
     bool done = false;
     QStringList seen;
 };
@@ -191,20 +172,10 @@ void PressBurstsTest::burstOnADisc()
     Burst burst(form, button);
     QTRY_VERIFY_WITH_TIMEOUT(burst.done, 30000);
     QCoreApplication::processEvents();
-    // Each press pairs with the one before it, wherever that one went.
-    DoubleClickPairing pairing;
-    int delivered = 0;
-    for (const Burst::Sent &p : burst.presses) {
-        const bool second = pairing.Press(static_cast<std::int16_t>(button),
-                                          static_cast<std::uint32_t>(p.time));
-        if (p.delivered) {
-            expected.Press(static_cast<int>(button), second);
-            ++delivered;
-        }
-    }
+    for (int i = 0; i < burst.delivered; ++i)
+        expected.Press(static_cast<int>(button));
 
-    QCOMPARE(burst.sent, int(burst.presses.size()));
-    QCOMPARE(burst.sent - burst.kept, delivered);
+    QCOMPARE(burst.sent - burst.kept, burst.delivered);
     QCOMPARE(burst.seen, expected.messages);
     const TestState &s = form.Test.State;
     QCOMPARE(s.TrialIndex, expected.running ? expected.results : -1);
