@@ -76,7 +76,7 @@ cmake -S . -B "$windows" --toolchain cmake/mingw-w64-x86_64.cmake --no-warn-unus
 # clang as the cross compiler: its target, and the C++ library of the
 # mingw-w64 compiler the build uses, which clang does not find on its own.
 gcc_include=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)")/include
-windows_sources=$(find platform/win32 window/win32 app/win32 bench/win32 -name '*.cpp' | sort)
+windows_sources=$(find platform/win32 window/win32 app/win32 bench/win32 tests/wine -name '*.cpp' | sort)
 if ! printf '%s\n' $windows_sources | xargs -P "$jobs" -n 1 sh -c '
         out=$("$0" -p "$1" --quiet --warnings-as-errors="*" \
               --extra-arg=--target=x86_64-w64-mingw32 --extra-arg=-nostdinc++ \

@@ -81,6 +81,9 @@ void LabelWindow::Place(double x, double y, double w, double h)
 {
     const auto round = [](double v) { return static_cast<int>(std::lround(v)); };
     MoveWindow(window, round(x), round(y), round(w), round(h), TRUE);
+    // A new width wraps the text anew: the whole label is repainted, also
+    // where it kept its place (a resize invalidates only what it exposes).
+    InvalidateRect(window, nullptr, FALSE);
 }
 
 void LabelWindow::Paint()

@@ -23,6 +23,11 @@ started=$(date +%s%N)
 env -u DISPLAY -u WAYLAND_DISPLAY HOME="$work/home" WINEPREFIX="$work/prefix" WINEDEBUG=-all \
     WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i >"$work/wineboot.log" 2>&1
 WINEPREFIX="$work/prefix" wineserver -w
+# The server's directory, which Debian's Wine names in the prefix, is
+# made anew by whoever starts the next server.
+if [ -s "$work/prefix/wineserver" ]; then
+    rm -rf "${TMPDIR:-/tmp}/$(cat "$work/prefix/wineserver")" "$work/prefix/wineserver"
+fi
 echo "wineboot -i took $((($(date +%s%N) - started) / 1000000)) ms"
 rm -rf "$target"
 mv "$work/prefix" "$target"

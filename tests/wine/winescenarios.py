@@ -24,10 +24,9 @@ from xscreen import BLACK, RED, Screen, find_windows  # noqa: E402
 
 
 # The program takes a press that follows the one before it with the same
-# button within 400 ms, wherever it went, for the second of a double
-# click. Presses meant as presses of their own come apart by more, with
-# room for the program's handling of each (bursts and double clicks are
-# pressed otherwise).
+# button within 400 ms for the second of a double click. Presses meant as
+# presses of their own come apart by more in time, not only in place, as
+# a person's do (bursts and double clicks are pressed otherwise).
 APART = 0.6  # s
 
 

@@ -42,7 +42,7 @@ std::wstring Text(HWND hwnd)
 std::wstring ClassName(HWND hwnd)
 {
     wchar_t name[256];
-    return std::wstring(name, static_cast<std::size_t>(GetClassNameW(hwnd, name, 256)));
+    return {name, static_cast<std::size_t>(GetClassNameW(hwnd, name, 256))};
 }
 
 std::string Rect(const RECT &r)
@@ -69,9 +69,15 @@ std::string Describe(HWND hwnd)
            + ",\"client\":" + Rect(ClientOnScreen(hwnd));
 }
 
+// EnumWindows hands its caller's pointer over as an integer.
+std::vector<std::string> &ListFrom(LPARAM out)
+{
+    return *reinterpret_cast<std::vector<std::string> *>(out); // NOLINT(performance-no-int-to-ptr)
+}
+
 BOOL CALLBACK AddChild(HWND hwnd, LPARAM out)
 {
-    auto &children = *reinterpret_cast<std::vector<std::string> *>(out);
+    auto &children = ListFrom(out);
     children.push_back("{" + Describe(hwnd) + "}");
     return TRUE;
 }
@@ -91,7 +97,7 @@ BOOL CALLBACK AddTopLevel(HWND hwnd, LPARAM out)
     for (const auto &child : children) {
         list += (list.empty() ? "" : ",") + child;
     }
-    auto &windows = *reinterpret_cast<std::vector<std::string> *>(out);
+    auto &windows = ListFrom(out);
     windows.push_back("{" + Describe(hwnd) + ",\"pid\":" + std::to_string(pid) + ",\"outer\":"
                       + Rect(outer) + ",\"dpi\":" + std::to_string(GetDpiForWindow(hwnd))
                       + ",\"iconic\":" + (IsIconic(hwnd) ? "true" : "false") + ",\"children\":["
@@ -110,9 +116,11 @@ std::string List()
     return "[" + list + "]";
 }
 
+// A window as the list names it.
 HWND Handle(unsigned long long value)
 {
-    return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(value));
+    const auto address = static_cast<std::uintptr_t>(value);
+    return reinterpret_cast<HWND>(address); // NOLINT(performance-no-int-to-ptr)
 }
 
 std::string Answer(const char *line)
