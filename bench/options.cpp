@@ -27,7 +27,7 @@ namespace {
         "  --idle-seconds S    length of each idle wakeup count (default 10)\n"
         "  --smoke             one simple test and short start-up and idle runs\n"
         "  --trace             log every disc, press and slow look to stderr\n"
-        "  --display :N        Xvfb display to start, :20 to :29 (default :20)\n"
+        "  --display :N        X display to start (default: a free one the server picks)\n"
         "  --program PATH      program to test (default: the one built with this);\n"
         "                      repeat to test several in one run\n"
         "  --label NAME        names the last --program's table (default: program)\n"

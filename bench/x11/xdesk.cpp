@@ -19,12 +19,12 @@ constexpr double StartDeadlineMs = 20000;
 // manager `wm`.
 class XDesk : public Desk {
 public:
-    XDesk(const std::string &display, const std::string &wm) : display(display)
+    XDesk(const std::string &wanted, const std::string &wm)
     {
         if (wm.empty())
-            bare.emplace(display);
+            display = bare.emplace(wanted).Name();
         else
-            managed.emplace(display, wm);
+            display = managed.emplace(wanted, wm).Name();
         eyes = std::make_unique<XScreen>(display);
     }
 
@@ -87,9 +87,9 @@ public:
 private:
     // Both windows open at this client size.
     static constexpr int Width = 792, Height = 573;
-    std::string display;
     std::optional<Xvfb> bare;
     std::optional<X11Session> managed;
+    std::string display;
     std::unique_ptr<XScreen> eyes;
     std::unique_ptr<ShmGrab> grab; // made beforehand, so that only looking happens
 };

@@ -5,41 +5,56 @@
 
 #include <X11/Xlib.h>
 
-#include <csignal>
 #include <fstream>
 #include <stdexcept>
+#include <vector>
 
 namespace bench {
+
+namespace {
+
+constexpr double StartDeadlineMs = 10000;
+
+// The display number Xvfb wrote, a line, once it serves it; empty before.
+std::string Named(const std::string &file)
+{
+    std::ifstream in(file);
+    std::string number;
+    std::getline(in, number);
+    return in && !in.eof() ? number : std::string();
+}
+
+} // namespace
 
 void UseXFromThreads()
 {
     [[maybe_unused]] static const Status once = XInitThreads();
 }
 
-Xvfb::Xvfb(const std::string &display)
+Xvfb::Xvfb(const std::string &display) : folder("zappomat-bench-xvfb")
 {
     UseXFromThreads();
-    // A lock whose server is gone is stale; Xvfb replaces it itself.
-    const std::string lock = "/tmp/.X" + display.substr(1) + "-lock";
-    long owner = 0;
-    std::ifstream existing(lock);
-    existing >> owner;
-    if (owner > 0 && kill(static_cast<pid_t>(owner), 0) == 0)
-        throw std::runtime_error("display " + display + " is in use by process "
-                                 + std::to_string(owner));
-    pid = Spawn("/usr/bin/Xvfb",
-                {display, "-nolisten", "tcp", "-dpi", "96", "-screen", "0", "1280x1024x24", "-br",
-                 "-noreset"},
-                {}, true);
-    const double deadline = Now() + 10000;
-    while (Now() < deadline) {
+    const std::string file = folder.Path() + "/display";
+    // -displayfd names the display on fd 3 once clients may connect: no
+    // guess at a free number that another run on this host may take too.
+    std::vector<std::string> args{"-c", "exec /usr/bin/Xvfb \"$@\" -displayfd 3 3>\"$0\"", file};
+    if (!display.empty())
+        args.push_back(display);
+    args.insert(args.end(), {"-nolisten", "tcp", "-dpi", "96", "-screen", "0", "1280x1024x24",
+                             "-br", "-noreset"});
+    pid = Spawn("/bin/sh", args, {}, true);
+    for (const double deadline = Now() + StartDeadlineMs; Now() < deadline; Nap(50000)) {
         if (!Running(pid))
             throw std::runtime_error("Xvfb " + display + " did not start");
-        if (Display *d = XOpenDisplay(display.c_str())) {
+        const std::string number = Named(file);
+        if (number.empty())
+            continue;
+        name = ":" + number;
+        if (Display *d = XOpenDisplay(name.c_str())) {
             XCloseDisplay(d);
             return;
         }
-        Nap(50000);
+        break;
     }
     Stop(pid);
     throw std::runtime_error("Xvfb " + display + " did not answer in 10 s");

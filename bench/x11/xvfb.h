@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tempfolder.h"
+
 #include <string>
 #include <sys/types.h>
 
@@ -9,7 +11,8 @@ namespace bench {
 // threads. Once is enough; later calls do nothing.
 void UseXFromThreads();
 
-// An Xvfb of our own on `display`, 96 dpi, black root, no TCP.
+// An Xvfb of our own, 96 dpi, black root, no TCP: on `display`, or on a
+// free display it picks itself when that is empty.
 class Xvfb {
 public:
     explicit Xvfb(const std::string &display);
@@ -17,7 +20,12 @@ public:
     Xvfb(const Xvfb &) = delete;
     Xvfb &operator=(const Xvfb &) = delete;
 
+    // The display it serves, as ":N".
+    const std::string &Name() const { return name; }
+
 private:
+    TempFolder folder; // where it names its display
+    std::string name;
     pid_t pid = 0;
 };
 
