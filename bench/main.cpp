@@ -143,9 +143,11 @@ void MeasureStartup(Desk &desk, const std::string &program, const Options &o, Me
     if (o.startupRuns > 0) {
         Progress("start-up: " + std::to_string(o.startupRuns) + " runs each, alternating");
         std::vector<StartupRuns> startup;
-        CompareStartup(desk, {program, o.bareWindow}, o.startupRuns, startup);
+        CompareStartup(desk, {program, o.bareWindow, o.bareLabel}, o.startupRuns, startup);
         m.programUp = startup[0];
         m.bareUp = startup[1];
+        m.labelUp = startup[2];
+        m.fonts = InstalledFonts();
     }
 }
 

@@ -23,7 +23,7 @@ namespace {
         "  --simple N          simple tests (default 3)\n"
         "  --discrimination N  discrimination tests (default 3)\n"
         "  --load N            simple tests with all cores but one busy (default 1)\n"
-        "  --startup-runs N    start-ups of the program and of a bare Qt window (default 10)\n"
+        "  --startup-runs N    start-ups of the program and of bare Qt windows (default 10)\n"
         "  --idle-seconds S    length of each idle wakeup count (default 10)\n"
         "  --smoke             one simple test and short start-up and idle runs\n"
         "  --trace             log every disc, press and slow look to stderr\n"
@@ -32,6 +32,7 @@ namespace {
         "                      repeat to test several in one run\n"
         "  --label NAME        names the last --program's table (default: program)\n"
         "  --bare-window PATH  bare Qt window to compare with (default: built with this)\n"
+        "  --bare-label PATH   the bare window with a text label (default: built with this)\n"
         "  --results FILE      also append the results to FILE\n"
         "  --report FILE       run nothing; print the tables of results files (repeat to\n"
         "                      merge runs: a column per display system, a table per program)\n"
@@ -77,6 +78,8 @@ bool WhatAndWhere(const char *a, Value value, Options &o, const char *self)
         o.desks.push_back(desk);
     } else if (!std::strcmp(a, "--bare-window"))
         o.bareWindow = value();
+    else if (!std::strcmp(a, "--bare-label"))
+        o.bareLabel = value();
     else if (!std::strcmp(a, "--display"))
         o.display = value();
     else if (!std::strcmp(a, "--results"))
@@ -94,6 +97,7 @@ Options ParseOptions(int argc, char **argv)
 {
     Options o;
     o.bareWindow = ZAPPOMAT_BARE_WINDOW;
+    o.bareLabel = ZAPPOMAT_BARE_LABEL;
     for (int i = 1; i < argc; ++i) {
         const char *a = argv[i];
         auto value = [&]() -> const char * {

@@ -15,6 +15,7 @@ struct Program {
 struct Options {
     std::vector<Program> programs;         // each runs on every desk, in this order
     std::string bareWindow;                // the bare Qt window to compare start-up with
+    std::string bareLabel;                 // the same with one text label
     std::vector<const DeskChoice *> desks; // a column of the table each
     std::string display;                   // for the bench's own Xvfb; empty: a free one
     int simpleTests = 3;

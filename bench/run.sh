@@ -19,7 +19,7 @@ before_commit=c36b29b
 
 bash scripts/deps.sh
 cmake --preset default >/dev/null
-cmake --build --preset default -j"$(nproc)" --target zappomat-bench bare-window zappomat
+cmake --build --preset default -j"$(nproc)" --target zappomat-bench bare-window bare-label zappomat
 bench=build/default/bench/zappomat-bench
 
 desks=()
