@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
-#include <system_error>
 #include <utility>
 
 namespace bench {
@@ -21,8 +20,9 @@ InstalledIcons::InstalledIcons() : folder("zappomat-bench-icons")
         if (!fs::exists(packaging / (id + suffix)))
             throw std::runtime_error("no icon " + (packaging / (id + suffix)).string());
     // The program may run as the session's own user.
-    fs::permissions(folder.Path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec
-                                | fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(folder.Path(), fs::perms::owner_all | fs::perms::group_read
+                                       | fs::perms::group_exec | fs::perms::others_read
+                                       | fs::perms::others_exec);
     for (const auto &[size, suffix] : icons) {
         const fs::path apps = fs::path(folder.Path()) / "icons" / "hicolor" / size / "apps";
         fs::create_directories(apps);

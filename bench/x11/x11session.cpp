@@ -36,16 +36,15 @@ X11Session::X11Session(const std::string &display, const std::string &wm)
         args.insert(args.end(), {"--display", display});
     // The command runs once the window manager composites: it names the
     // display in one step, then keeps the session until it is ended.
-    args.insert(args.end(), {"--", "sh", "-c",
-                             "echo \"$DISPLAY\" >\"$0.new\" && mv \"$0.new\" \"$0\"; "
-                             "exec sleep 2147483647",
-                             ready});
+    args.insert(args.end(),
+                {"--", "sh", "-c",
+                 R"(echo "$DISPLAY" >"$0.new" && mv "$0.new" "$0"; exec sleep 2147483647)", ready});
     pid = Spawn("/bin/bash", args, {}, true);
     for (const double deadline = Now() + StartDeadlineMs; access(ready.c_str(), F_OK) != 0;) {
         if (!Running(pid) || Now() > deadline) {
             Stop(pid);
-            throw std::runtime_error(wm + " did not start compositing: "
-                                     + Read(folder.Path() + "/wm.log"));
+            throw std::runtime_error(
+                wm + " did not start compositing: " + Read(folder.Path() + "/wm.log"));
         }
         Nap(50000);
     }

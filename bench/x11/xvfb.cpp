@@ -37,7 +37,7 @@ Xvfb::Xvfb(const std::string &display) : folder("zappomat-bench-xvfb")
     const std::string file = folder.Path() + "/display";
     // -displayfd names the display on fd 3 once clients may connect: no
     // guess at a free number that another run on this host may take too.
-    std::vector<std::string> args{"-c", "exec /usr/bin/Xvfb \"$@\" -displayfd 3 3>\"$0\"", file};
+    std::vector<std::string> args{"-c", R"(exec /usr/bin/Xvfb "$@" -displayfd 3 3>"$0")", file};
     if (!display.empty())
         args.push_back(display);
     args.insert(args.end(), {"-nolisten", "tcp", "-dpi", "96", "-screen", "0", "1280x1024x24",
