@@ -124,8 +124,10 @@ done
 [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 display=":$(head -n1 "$work/display")"
 # The default platform plugin, as on a desktop: that is the dependency
-# dpkg-shlibdeps cannot see.
-env -u QT_QPA_PLATFORM DISPLAY="$display" "/usr/bin/$package" 7>&- &
+# dpkg-shlibdeps cannot see. A runtime folder of its own, as a login
+# session gives, and not one that another run on this host shares.
+mkdir -m 0700 "$work/runtime"
+env -u QT_QPA_PLATFORM DISPLAY="$display" XDG_RUNTIME_DIR="$work/runtime" "/usr/bin/$package" 7>&- &
 app_pid=$!
 window=
 for _ in $(seq 100); do
