@@ -13,10 +13,5 @@ bash scripts/robustness-ci.sh
 if [ "${CI:-}" = true ]; then
     bash scripts/check-package.sh
 fi
-# Last, so that its summary closes the output. Most of the slowest tests'
-# time is the program's own real waits, which leave the processors idle:
-# on a small machine four at a time finish in about half the time, and
-# their timing checks hold there.
-jobs=$(nproc)
-[ "$jobs" -ge 4 ] || jobs=4
-ctest --preset ci -j"$jobs"
+# Last, so that its summary closes the output.
+ctest --preset ci -j"$(nproc)"
