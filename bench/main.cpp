@@ -147,10 +147,17 @@ void MeasureStartup(Desk &desk, const std::string &program, const Options &o, Me
     if (o.startupRuns > 0) {
         Progress("start-up: " + std::to_string(o.startupRuns) + " runs each, alternating");
         std::vector<StartupRuns> startup;
-        CompareStartup(desk, {program, desk.RunsWindowsBuild() ? o.bareExe : o.bareWindow},
-                       o.startupRuns, startup);
+        // A Windows build is compared with a bare Win32 window; the label
+        // variant is Qt's alone.
+        const std::vector<std::string> programs =
+            desk.RunsWindowsBuild() ? std::vector<std::string>{program, o.bareExe}
+                                    : std::vector<std::string>{program, o.bareWindow, o.bareLabel};
+        CompareStartup(desk, programs, o.startupRuns, startup);
         m.programUp = startup[0];
         m.bareUp = startup[1];
+        if (startup.size() > 2)
+            m.labelUp = startup[2];
+        m.fonts = InstalledFonts();
     }
 }
 

@@ -21,7 +21,8 @@ struct Measured {
     Summary looks; // intervals between the robot's looks, from normal.probeGap
     std::vector<double> lateness;
     std::optional<Idle> idleStart, idleResults;
-    StartupRuns programUp, bareUp;
+    StartupRuns programUp, bareUp, labelUp; // labelUp: the bare window with a text label
+    int fonts = 0; // installed at the start-ups; Qt reads each at its first text
 };
 
 // What lies outside the program, measured once per display system.

@@ -23,11 +23,11 @@ namespace {
         "  --simple N          simple tests (default 3)\n"
         "  --discrimination N  discrimination tests (default 3)\n"
         "  --load N            simple tests with all cores but one busy (default 1)\n"
-        "  --startup-runs N    start-ups of the program and of a bare Qt window (default 10)\n"
+        "  --startup-runs N    start-ups of the program and of bare Qt windows (default 10)\n"
         "  --idle-seconds S    length of each idle wakeup count (default 10)\n"
         "  --smoke             one simple test and short start-up and idle runs\n"
         "  --trace             log every disc, press and slow look to stderr\n"
-        "  --display :N        Xvfb display to start, :20 to :29 (default :20)\n"
+        "  --display :N        X display to start (default: a free one the server picks)\n"
         "  --program PATH      program to test (default: the one built with this);\n"
         "                      repeat to test several in one run\n"
         "  --label NAME        names the last --program's table (default: program)\n"
@@ -37,6 +37,7 @@ namespace {
         "  --bare-window PATH  bare Qt window to compare with (default: built with this)\n"
         "  --bare-exe PATH     bare Win32 window to compare with (default: the windows\n"
         "                      preset's)\n"
+        "  --bare-label PATH   the bare window with a text label (default: built with this)\n"
         "  --results FILE      also append the results to FILE\n"
         "  --report FILE       run nothing; print the tables of results files (repeat to\n"
         "                      merge runs: a column per display system, a table per program)\n"
@@ -88,6 +89,8 @@ bool WhatAndWhere(const char *a, Value value, Options &o, const char *self)
         o.bareWindow = value();
     else if (!std::strcmp(a, "--bare-exe"))
         o.bareExe = value();
+    else if (!std::strcmp(a, "--bare-label"))
+        o.bareLabel = value();
     else if (!std::strcmp(a, "--display"))
         o.display = value();
     else if (!std::strcmp(a, "--results"))
@@ -106,6 +109,7 @@ Options ParseOptions(int argc, char **argv)
     Options o;
     o.bareWindow = ZAPPOMAT_BARE_WINDOW;
     o.bareExe = ZAPPOMAT_BARE_EXE;
+    o.bareLabel = ZAPPOMAT_BARE_LABEL;
     for (int i = 1; i < argc; ++i) {
         const char *a = argv[i];
         auto value = [&]() -> const char * {

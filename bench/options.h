@@ -17,8 +17,9 @@ struct Options {
     std::vector<Program> programs;         // each runs on every desk, in this order
     std::string bareWindow;                // the bare Qt window to compare start-up with
     std::string bareExe;                   // the same for Windows builds: a bare Win32 window
+    std::string bareLabel;                 // the same with one text label
     std::vector<const DeskChoice *> desks; // a column of the table each
-    std::string display = ":20";           // for the bench's own Xvfb
+    std::string display;                   // for the bench's own Xvfb; empty: a free one
     int simpleTests = 3;
     int discriminationTests = 3;
     int loadTests = 1;    // simple tests under CPU load

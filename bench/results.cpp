@@ -40,6 +40,9 @@ template <typename Visit> void Fields(Measured &m, Visit visit)
     visit("programUp.peakKiB", m.programUp.peakKiB);
     visit("bareUp.firstFrameMs", m.bareUp.firstFrameMs);
     visit("bareUp.peakKiB", m.bareUp.peakKiB);
+    visit("labelUp.firstFrameMs", m.labelUp.firstFrameMs);
+    visit("labelUp.peakKiB", m.labelUp.peakKiB);
+    visit("fonts", m.fonts);
 }
 
 // A field's value as the rest of its line, and back.

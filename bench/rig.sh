@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the built bench inside a headless Wayland desktop of
 # scripts/wayland-session.sh, under sway or the compositor --compositor
-# names. The bench, the bare window and each program (--program PATH) are
+# names. The bench, the bare windows and each program (--program PATH) are
 # copied first to a folder the desktop's unprivileged user may read; the
 # results file (--results FILE) is written there and appended to FILE
 # afterwards; the other arguments go to the bench as they are. weston gets
@@ -22,8 +22,8 @@ fi
 stage=$(mktemp -d /tmp/zappomat-bench.XXXXXX)
 trap 'rm -rf "$stage"' EXIT
 chmod 0755 "$stage"
-cp "$build/bench/zappomat-bench" "$build/bench/bare-window" "$stage/"
-args=(--bare-window "$stage/bare-window")
+cp "$build/bench/zappomat-bench" "$build/bench/bare-window" "$build/bench/bare-label" "$stage/"
+args=(--bare-window "$stage/bare-window" --bare-label "$stage/bare-label")
 n=0
 results=
 mkdir "$stage/out"

@@ -20,7 +20,7 @@ before_commit=c36b29b
 
 bash scripts/deps.sh
 cmake --preset default >/dev/null
-cmake --build --preset default -j"$(nproc)" --target zappomat-bench bare-window zappomat
+cmake --build --preset default -j"$(nproc)" --target zappomat-bench bare-window bare-label zappomat
 # The Windows build and the bench's Windows programs, for the wine desk.
 cmake --workflow --preset windows >/dev/null
 bench=build/default/bench/zappomat-bench

@@ -124,19 +124,31 @@ void PrintTable(const std::string &label, const std::vector<std::string> &desks,
                "");
     const auto programUp = Each(all, [](const Measured &m) { return m.programUp.firstFrameMs; });
     const auto bareUp = Each(all, [](const Measured &m) { return m.bareUp.firstFrameMs; });
+    const auto labelUp = Each(all, [](const Measured &m) { return m.labelUp.firstFrameMs; });
     const auto programRss = Each(all, [](const Measured &m) { return m.programUp.peakKiB; });
     const auto bareRss = Each(all, [](const Measured &m) { return m.bareUp.peakKiB; });
-    std::vector<std::string> upRatio, rssRatio;
+    const auto labelRss = Each(all, [](const Measured &m) { return m.labelUp.peakKiB; });
+    std::vector<std::string> upRatio, rssRatio, upLabelRatio, rssLabelRatio;
     for (std::size_t i = 0; i < all.size(); ++i) {
         upRatio.push_back(Ratio(programUp[i], bareUp[i]));
         rssRatio.push_back(Ratio(programRss[i], bareRss[i]));
+        upLabelRatio.push_back(Ratio(programUp[i], labelUp[i]));
+        rssLabelRatio.push_back(Ratio(programRss[i], labelRss[i]));
     }
+    // Qt reads every installed font at a program's first text: the bare
+    // window draws none, the label window one line.
+    t.Text("start-up: fonts installed (fontconfig)",
+           EachText(all, [](const Measured &m) { return std::to_string(m.fonts); }), "");
     t.Row("start-up, program: exec to first frame (ms)", programUp, "");
     t.Row("start-up, bare window: Qt, or Win32 under Wine (ms)", bareUp, "");
+    t.Row("start-up, bare Qt window with a text label (ms)", labelUp, "");
     t.Text("start-up ratio, medians", upRatio, "<= 1.15");
+    t.Text("start-up ratio to the window with a label, medians", upLabelRatio, "");
     t.Row("peak RSS, program (KiB)", programRss, "", 0);
-    t.Row("peak RSS, bare window (KiB)", bareRss, "", 0);
+    t.Row("peak RSS, bare window: Qt, or Win32 under Wine (KiB)", bareRss, "", 0);
+    t.Row("peak RSS, bare Qt window with a text label (KiB)", labelRss, "", 0);
     t.Text("peak RSS ratio, medians", rssRatio, "<= 1.15");
+    t.Text("peak RSS ratio to the window with a label, medians", rssLabelRatio, "");
     t.Text("idle wakeups, start screen",
            EachText(all, [](const Measured &m) { return IdleText(m.idleStart); }), "<= 1 per s");
     t.Text("idle wakeups, results screen",

@@ -23,11 +23,13 @@ bash scripts/deps.sh
 app_pid=
 xvfb_pid=
 installed=
+work=$(mktemp -d /tmp/zappomat-check-package.XXXXXX)
 cleanup() {
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
     # A failed run must not leave the package on the machine.
     [ -n "$installed" ] && dpkg --purge "$package" >/dev/null 2>&1
+    rm -rf "$work"
     return 0
 }
 trap cleanup EXIT
@@ -82,6 +84,10 @@ echo "$(wc -l <<<"$producers") translation units carry all three switches;" \
      "$(wc -l <<<"$commands") compile commands define _FORTIFY_SOURCE"
 
 step "install with dpkg -i and apt-get -f install"
+# One package check at a time on this host, until its purge: another run's
+# would install, start and remove the same package under this one.
+exec 7>/run/zappomat-check-package.lock
+flock -w 1800 7 || fail "another package check held the host for 30 minutes"
 export DEBIAN_FRONTEND=noninteractive
 installed=yes
 if ! dpkg -i "$deb"; then
@@ -106,36 +112,38 @@ step "hardening-check of the installed binary"
 hardening-check --nofortify --nocfprotection "/usr/bin/$package"
 
 step "the installed program shows its window"
-display=
-for n in $(seq 30 39); do
-    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
-        display=":$n"
-        break
-    fi
-done
-[ -n "$display" ] || fail "no free X display among :30 to :39"
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp &
+# Xvfb picks a free display and names it once it serves it, so that other
+# X servers on this host, a parallel run's too, are never met.
+Xvfb -screen 0 1280x1024x24 -nolisten tcp -displayfd 3 3>"$work/display" >"$work/xvfb.log" 2>&1 7>&- &
 xvfb_pid=$!
-for _ in $(seq 100); do
-    DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break
-    sleep 0.1
+for _ in $(seq 200); do
+    [ -s "$work/display" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.05
 done
-DISPLAY=$display xdpyinfo >/dev/null 2>&1 || fail "Xvfb on $display did not start"
+[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+display=":$(head -n1 "$work/display")"
 # The default platform plugin, as on a desktop: that is the dependency
-# dpkg-shlibdeps cannot see.
-env -u QT_QPA_PLATFORM DISPLAY="$display" "/usr/bin/$package" &
+# dpkg-shlibdeps cannot see. A runtime folder of its own, as a login
+# session gives, and not one that another run on this host shares.
+mkdir -m 0700 "$work/runtime"
+env -u QT_QPA_PLATFORM DISPLAY="$display" XDG_RUNTIME_DIR="$work/runtime" "/usr/bin/$package" 7>&- &
 app_pid=$!
 window=
 for _ in $(seq 100); do
     kill -0 "$app_pid" 2>/dev/null || fail "/usr/bin/$package exited before showing a window"
-    window=$(DISPLAY=$display xdotool search --onlyvisible --name '^Zappomat$' 2>/dev/null | head -n1 || true)
+    windows=$(DISPLAY=$display xdotool search --onlyvisible --name '^Zappomat$' 2>/dev/null || true)
+    window=${windows%%$'\n'*}
     [ -n "$window" ] && break
     sleep 0.2
 done
 [ -n "$window" ] || fail "no visible window named Zappomat within 20 s"
 DISPLAY=$display xdotool getwindowgeometry "$window"
 # The icon window managers show comes from the installed theme.
-DISPLAY=$display xprop -id "$window" _NET_WM_ICON | head -n2 | grep -q 'Icon (128 x 128)' \
+# Read whole before it is searched: a reader that stops early would end
+# xprop, still writing the pixels, with SIGPIPE.
+icon=$(DISPLAY=$display xprop -id "$window" _NET_WM_ICON) || fail "xprop could not read the window's icon"
+grep -q 'Icon (128 x 128)' <<<"$icon" \
     || fail "the window carries no 128 x 128 icon from the installed theme"
 kill "$app_pid"
 wait "$app_pid" 2>/dev/null || true

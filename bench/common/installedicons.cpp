@@ -3,14 +3,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
-#include <system_error>
 #include <utility>
 
 namespace bench {
 
 namespace fs = std::filesystem;
 
-InstalledIcons::InstalledIcons()
+InstalledIcons::InstalledIcons() : folder("zappomat-bench-icons")
 {
     const fs::path packaging(ZAPPOMAT_PACKAGING);
     const std::string id(ZAPPOMAT_APP_ID);
@@ -20,15 +19,12 @@ InstalledIcons::InstalledIcons()
     for (const auto &[size, suffix] : icons)
         if (!fs::exists(packaging / (id + suffix)))
             throw std::runtime_error("no icon " + (packaging / (id + suffix)).string());
-    std::string pattern = (fs::temp_directory_path() / "zappomat-bench-icons.XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("no folder for the icons");
-    folder = pattern;
     // The program may run as the session's own user.
-    fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec
-                                | fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(folder.Path(), fs::perms::owner_all | fs::perms::group_read
+                                       | fs::perms::group_exec | fs::perms::others_read
+                                       | fs::perms::others_exec);
     for (const auto &[size, suffix] : icons) {
-        const fs::path apps = fs::path(folder) / "icons" / "hicolor" / size / "apps";
+        const fs::path apps = fs::path(folder.Path()) / "icons" / "hicolor" / size / "apps";
         fs::create_directories(apps);
         fs::copy_file(packaging / (id + suffix), apps / (id + suffix));
     }
@@ -39,19 +35,15 @@ InstalledIcons::InstalledIcons()
     // The system's folders after it, for the theme's index.
     const std::string rest = hadDataDirs && !dataDirs.empty() ? dataDirs
                                                               : "/usr/local/share:/usr/share";
-    setenv("XDG_DATA_DIRS", (folder + ":" + rest).c_str(), 1);
+    setenv("XDG_DATA_DIRS", (folder.Path() + ":" + rest).c_str(), 1);
 }
 
 InstalledIcons::~InstalledIcons()
 {
-    if (folder.empty())
-        return;
     if (hadDataDirs)
         setenv("XDG_DATA_DIRS", dataDirs.c_str(), 1);
     else
         unsetenv("XDG_DATA_DIRS");
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
 }
 
 } // namespace bench

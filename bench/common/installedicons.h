@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tempfolder.h"
+
 #include <string>
 
 namespace bench {
@@ -16,7 +18,7 @@ public:
     InstalledIcons &operator=(const InstalledIcons &) = delete;
 
 private:
-    std::string folder;
+    TempFolder folder; // first, so that a failed constructor removes it
     std::string dataDirs;
     bool hadDataDirs = false;
 };

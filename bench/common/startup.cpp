@@ -4,7 +4,24 @@
 #include "installedicons.h"
 #include "processes.h"
 
+#include <fontconfig/fontconfig.h>
+
 namespace bench {
+
+int InstalledFonts()
+{
+    FcPattern *all = FcPatternCreate();
+    FcObjectSet *file = FcObjectSetBuild(FC_FILE, FC_INDEX, nullptr);
+    FcFontSet *fonts = all && file ? FcFontList(nullptr, all, file) : nullptr;
+    const int count = fonts ? fonts->nfont : 0;
+    if (fonts)
+        FcFontSetDestroy(fonts);
+    if (file)
+        FcObjectSetDestroy(file);
+    if (all)
+        FcPatternDestroy(all);
+    return count;
+}
 
 void CompareStartup(Desk &desk, const std::vector<std::string> &programs, int runs,
                     std::vector<StartupRuns> &out)

@@ -12,6 +12,9 @@ struct StartupRuns {
     std::vector<double> peakKiB;      // peak resident set over the run
 };
 
+// The fonts fontconfig lists on this system, as a program's would.
+int InstalledFonts();
+
 // Starts each program `runs` times on `desk`, alternating, after one
 // unmeasured start of each to warm the caches. A run ends 1 s after the
 // first frame. The programs find the window icons installed.

@@ -4,12 +4,11 @@
 #include "processes.h"
 #include "xvfb.h"
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <unistd.h>
+#include <vector>
 
 namespace bench {
 
@@ -28,38 +27,34 @@ std::string Read(const std::string &path)
 } // namespace
 
 X11Session::X11Session(const std::string &display, const std::string &wm)
+    : folder("zappomat-bench-x11")
 {
     UseXFromThreads();
-    std::string pattern = "/tmp/zappomat-bench-x11.XXXXXX";
-    if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("cannot make a folder for the X11 session");
-    folder = pattern;
-    const std::string ready = folder + "/ready";
-    // The command runs once the window manager composites: it marks that,
-    // then keeps the session until it is ended.
-    pid = Spawn("/bin/bash",
-                {ZAPPOMAT_X11_SESSION, "--wm", wm, "--display", display, "--logs", folder, "--",
-                 "sh", "-c", ": >\"$0\"; exec sleep 2147483647", ready},
-                {}, true);
+    const std::string ready = folder.Path() + "/ready";
+    std::vector<std::string> args{ZAPPOMAT_X11_SESSION, "--wm", wm, "--logs", folder.Path()};
+    if (!display.empty())
+        args.insert(args.end(), {"--display", display});
+    // The command runs once the window manager composites: it names the
+    // display in one step, then keeps the session until it is ended.
+    args.insert(args.end(),
+                {"--", "sh", "-c",
+                 R"(echo "$DISPLAY" >"$0.new" && mv "$0.new" "$0"; exec sleep 2147483647)", ready});
+    pid = Spawn("/bin/bash", args, {}, true);
     for (const double deadline = Now() + StartDeadlineMs; access(ready.c_str(), F_OK) != 0;) {
         if (!Running(pid) || Now() > deadline) {
             Stop(pid);
-            std::string why = wm;
-            why += " did not start compositing on ";
-            why += display;
-            why += ": ";
-            why += Read(folder + "/wm.log");
-            throw std::runtime_error(why);
+            throw std::runtime_error(
+                wm + " did not start compositing: " + Read(folder.Path() + "/wm.log"));
         }
         Nap(50000);
     }
+    std::istringstream named(Read(ready));
+    std::getline(named, name);
 }
 
 X11Session::~X11Session()
 {
     Stop(pid);
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
 }
 
 } // namespace bench

@@ -14,12 +14,17 @@ namespace {
 // manager `wm`.
 class XDesk : public XServerDesk {
 public:
-    XDesk(const std::string &display, const std::string &wm) : display(display)
+    XDesk(const std::string &wanted, const std::string &wm)
     {
-        if (wm.empty())
-            Watch(display, std::make_shared<Xvfb>(display));
-        else
-            Watch(display, std::make_shared<X11Session>(display, wm));
+        if (wm.empty()) {
+            auto server = std::make_shared<Xvfb>(wanted);
+            display = server->Name();
+            Watch(display, server);
+        } else {
+            auto session = std::make_shared<X11Session>(wanted, wm);
+            display = session->Name();
+            Watch(display, session);
+        }
     }
 
     std::map<std::string, std::string> ProgramEnvironment() const override

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tempfolder.h"
+
 #include <string>
 #include <sys/types.h>
 
@@ -9,23 +11,21 @@ namespace bench {
 // threads. Once is enough; later calls do nothing.
 void UseXFromThreads();
 
-// An Xvfb of our own, 96 dpi, black root, no TCP.
+// An Xvfb of our own, 96 dpi, black root, no TCP: on `display`, or on a
+// free display it picks itself when that is empty.
 class Xvfb {
 public:
-    // On `display`.
-    explicit Xvfb(const std::string &display);
-    // On a display that Xvfb picks itself among the free ones.
-    Xvfb();
+    explicit Xvfb(const std::string &display = {});
     ~Xvfb();
     Xvfb(const Xvfb &) = delete;
     Xvfb &operator=(const Xvfb &) = delete;
 
-    const std::string &Name() const { return display; }
+    // The display it serves, as ":N".
+    const std::string &Name() const { return name; }
 
 private:
-    void AwaitServer();
-
-    std::string display;
+    TempFolder folder; // where it names its display
+    std::string name;
     pid_t pid = 0;
 };
 

@@ -53,8 +53,6 @@ class Screen:
 
     def _x_windows(self):
         """The viewable top-level windows of cage's XWayland: (id, title, pid)."""
-        if not self.xwayland:
-            return []
         code, out = xscreen.xdotool('search', '--maxdepth', 1, '--onlyvisible', '--name', '')
         found = []
         for window in (int(w) for w in out.split()) if code == 0 else []:
@@ -69,9 +67,10 @@ class Screen:
                                 text=True)
         return result.stdout.partition('=')[2] if result.returncode == 0 else ''
 
-    def _wayland_windows(self, x_pids):
-        """The showing windows of the programs on the accessibility bus
-        that have no X window: (id, title, pid), the newest last."""
+    @staticmethod
+    def _wayland_windows():
+        """The showing windows of the programs on the accessibility bus:
+        (id, title, pid), the newest last."""
         found = []
         desktop = Atspi.get_desktop(0)
         for i in range(desktop.get_child_count()):
@@ -81,8 +80,6 @@ class Screen:
             try:
                 app.set_cache_mask(Atspi.Cache.NONE)
                 pid = app.get_process_id()
-                if pid in x_pids:
-                    continue
                 for j in range(app.get_child_count()):
                     window = app.get_child_at_index(j)
                     if window.get_state_set().contains(Atspi.StateType.SHOWING):
@@ -93,8 +90,13 @@ class Screen:
         return found
 
     def _windows(self):
-        x_windows = self._x_windows()
-        return x_windows + self._wayland_windows({pid for _, _, pid in x_windows})
+        # Through XWayland the program is an X client, and its window is
+        # one once cage has mapped it. It is on the accessibility bus, and
+        # showing there, before that: read as a Wayland window, it would be
+        # one whose title is gone a moment later.
+        if self.xwayland:
+            return self._x_windows()
+        return self._wayland_windows()
 
     def visible_titles(self):
         return [title for _, title, _ in self._windows() if title]
