@@ -8,6 +8,7 @@
 // reads the same millisecond as the handler's reading, give or take the
 // press's way to the program. Runs on an X server of its own (onxvfb.sh).
 #include "displaysyncchoice.h"
+#include "x11atom.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QPainter>
@@ -37,17 +38,6 @@ std::int64_t Microseconds()
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return std::int64_t{now.tv_sec} * 1'000'000 + now.tv_nsec / 1000;
-}
-
-xcb_atom_t Atom(xcb_connection_t *connection, const char *name)
-{
-    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
-        connection,
-        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
-        nullptr);
-    const xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(reply);
-    return atom;
 }
 
 // How the window manager answers the next frame, in microseconds after it
@@ -89,15 +79,15 @@ public:
         const xcb_window_t check = xcb_generate_id(connection);
         xcb_create_window(connection, XCB_COPY_FROM_PARENT, check, root, 0, 0, 1, 1, 0,
                           XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
-        const xcb_atom_t checkAtom = Atom(connection, "_NET_SUPPORTING_WM_CHECK");
+        const xcb_atom_t checkAtom = InternAtom(connection, "_NET_SUPPORTING_WM_CHECK");
         for (const xcb_window_t on : {root, check})
             xcb_change_property(connection, XCB_PROP_MODE_REPLACE, on, checkAtom, XCB_ATOM_WINDOW,
                                 32, 1, &check);
-        drawn = Atom(connection, "_NET_WM_FRAME_DRAWN");
-        timings = Atom(connection, "_NET_WM_FRAME_TIMINGS");
+        drawn = InternAtom(connection, "_NET_WM_FRAME_DRAWN");
+        timings = InternAtom(connection, "_NET_WM_FRAME_TIMINGS");
         xcb_change_property(connection, XCB_PROP_MODE_REPLACE, root,
-                            Atom(connection, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 32, 1, &drawn);
-        xcb_set_selection_owner(connection, check, Atom(connection, "_NET_WM_CM_S0"),
+                            InternAtom(connection, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 32, 1, &drawn);
+        xcb_set_selection_owner(connection, check, InternAtom(connection, "_NET_WM_CM_S0"),
                                 XCB_CURRENT_TIME);
         std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
     }
@@ -118,8 +108,8 @@ public:
         xcb_get_property_reply_t *reply = xcb_get_property_reply(
             connection,
             xcb_get_property(connection, 0, window,
-                             Atom(connection, "_NET_WM_SYNC_REQUEST_COUNTER"), XCB_ATOM_CARDINAL, 0,
-                             2),
+                             InternAtom(connection, "_NET_WM_SYNC_REQUEST_COUNTER"),
+                             XCB_ATOM_CARDINAL, 0, 2),
             nullptr);
         const bool two = reply != nullptr && xcb_get_property_value_length(reply) == 8;
         if (two)
