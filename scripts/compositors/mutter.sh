@@ -3,9 +3,11 @@
 # with WirePlumber for its screencasts. libmutter runs in mutter-host.py,
 # as /usr/bin/mutter runs it, to list its windows on D-Bus as well. Windows
 # keep the size they ask for (no auto-maximize), and appear without
-# animations. WirePlumber may link a screencast some seconds after the
-# session is ready on a loaded machine: its readers wait for their first
-# frame. Sourced; see wayland-session.sh for the functions' contract.
+# animations. WirePlumber starts once PipeWire listens: it gives up at once
+# where PipeWire does not answer yet, and no screencast is linked then. It
+# may still link one some seconds after the session is ready on a loaded
+# machine: its readers wait for their first frame. Sourced; see
+# wayland-session.sh for the functions' contract.
 
 compositor_start() {
     local options=(--headless --wayland --virtual-monitor 800x640@60)
@@ -19,7 +21,11 @@ compositor_start() {
     # shellcheck disable=SC2016
     "${user_env[@]}" env DBUS_SESSION_BUS_ADDRESS="$dbus_address" GSETTINGS_BACKEND=keyfile \
         MUTTER_DEBUG_DISABLE_ANIMATIONS=1 GI_TYPELIB_PATH=/usr/lib/x86_64-linux-gnu/mutter-11 \
-        sh -c 'pipewire & p=$!; wireplumber & w=$!; python3 "$@" & m=$!
+        sh -c 'pipewire & p=$!
+            while [ ! -S "$XDG_RUNTIME_DIR/pipewire-0" ] && kill -0 $p 2>/dev/null; do
+                sleep 0.02
+            done
+            wireplumber & w=$!; python3 "$@" & m=$!
             trap "kill \$m; wait \$m; kill \$w \$p; wait" TERM
             wait $m; kill $w $p; wait' sh "$runtime/mutter-host.py" "${options[@]}" \
         >"$compositor_log" 2>&1 8>&- &
