@@ -15,11 +15,7 @@ args=(--desk "$desk" --program "$program" --label program --simple 1 --discrimin
 if [ -n "$compositor" ]; then
     bash "$here/bench/rig.sh" "$build" --compositor "$compositor" "${args[@]}" >"$work/out" 2>"$work/err"
 else
-    # The bench's own X server, on a display no other server holds.
-    for n in 20 21 22 23 24 25 26 27 28 29; do
-        [ -e "/tmp/.X$n-lock" ] || break
-    done
-    args+=(--display ":$n")
+    # The bench's own X server takes a display that no other holds.
     runtime=$(mktemp -d /tmp/zappomat-showndisc.XXXXXX)
     trap 'rm -rf "$runtime"' EXIT
     XDG_RUNTIME_DIR=$runtime dbus-run-session -- "$build/bench/zappomat-bench" "${args[@]}" \
