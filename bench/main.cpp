@@ -117,7 +117,8 @@ void Measure(Desk &desk, const std::string &program, const Options &o, Measured 
     int test = 0;
     for (int i = 0; i < o.simpleTests; ++i, ++test) {
         Progress("simple test " + std::to_string(i + 1) + " of " + std::to_string(o.simpleTests));
-        robot.RunTest(false, PlanDelays(test, true), m.normal);
+        robot.RunTest(false, o.latePresses ? PlanLateDelays(test) : PlanDelays(test, true),
+                      m.normal);
     }
     for (int i = 0; i < o.discriminationTests; ++i, ++test) {
         Progress("discrimination test " + std::to_string(i + 1) + " of "

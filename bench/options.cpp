@@ -26,6 +26,8 @@ namespace {
         "  --startup-runs N    start-ups of the program and of bare Qt windows (default 10)\n"
         "  --idle-seconds S    length of each idle wakeup count (default 10)\n"
         "  --smoke             one simple test and short start-up and idle runs\n"
+        "  --late-presses      the simple tests press only 485 to 515 ms after a disc\n"
+        "                      came, around the window's end\n"
         "  --trace             log every disc, press and slow look to stderr\n"
         "  --display :N        X display to start (default: a free one the server picks)\n"
         "  --program PATH      program to test (default: the one built with this);\n"
@@ -131,6 +133,8 @@ Options ParseOptions(int argc, char **argv)
             Smoke(o);
         else if (!std::strcmp(a, "--trace"))
             o.trace = true;
+        else if (!std::strcmp(a, "--late-presses"))
+            o.latePresses = true;
         else if (WhatAndWhere(a, value, o, argv[0]))
             continue;
         else if (!std::strcmp(a, "--help") || !std::strcmp(a, "-h"))

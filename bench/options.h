@@ -26,6 +26,7 @@ struct Options {
     int startupRuns = 10; // of each program, alternating
     double idleSeconds = 10;
     bool trace = false;              // every disc, press and long look on stderr
+    bool latePresses = false;        // simple tests press around the window's end only
     std::string results;             // a file the run appends its results to
     std::vector<std::string> report; // instead of a run: results files to print together
 };

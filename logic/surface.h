@@ -32,6 +32,11 @@ public:
     // system tells, so that a clock read right after it marks the disc's
     // appearance.
     virtual void DrawDisc(double cx, double cy, double radius) = 0;
+    // At most how many milliseconds after ClearSurface or DrawDisc returns
+    // its pixels may still be on their way to the screen: 0 where the
+    // return marks the moment they show; more where a compositor takes
+    // them up later and tells nobody when.
+    virtual unsigned ShownWithin() const { return 0; }
 };
 
 } // namespace zappomat

@@ -45,11 +45,13 @@ void TestProcedure::StoreResult(std::int16_t milliseconds)
 }
 
 // The clock read right after a disc's clear marks when the disc left the
-// screen, as the reading after DrawDisc marks when it came.
+// screen, as the reading after DrawDisc marks when it came; where the
+// display cannot tell, the disc may show until the latest the clear can
+// take to reach the screen.
 void TestProcedure::ClearDisc()
 {
     c.Form1.ClearSurface();
-    discGone = c.Ticks.timeGetTime();
+    discGone = c.Ticks.timeGetTime() + c.Form1.ShownWithin();
 }
 
 void TestProcedure::StartTest(std::int16_t button)

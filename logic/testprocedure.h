@@ -36,7 +36,7 @@ private:
     void StoreResult(std::int16_t milliseconds);
     void ClearDisc();
 
-    // The reading once the current disc's clear was on the screen; none
+    // The reading once the current disc's clear was surely on the screen; none
     // while it shows, nor after a wrong-colour press cleared it.
     std::optional<std::uint32_t> discGone;
 

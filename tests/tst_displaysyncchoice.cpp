@@ -2,8 +2,10 @@
 // sync, which returns the window manager's moment for every repaint, where
 // the window manager reports its frames (mutter on X11), the round trip,
 // which returns none, everywhere else (a bare server, xfwm4, picom, and
-// Xwayland, where mutter's reports come a frame early).
-// EXPECT_FRAME_SYNC is 1 or 0.
+// Xwayland, where mutter's reports come a frame early). Under Xwayland a
+// compositor shows the repaint unseen after the wait: a disc may show for
+// frames after its clear's wait, and a press there is no false reaction.
+// EXPECT_FRAME_SYNC and EXPECT_SHOWN_UNSEEN are 1 or 0.
 #include "displaysyncchoice.h"
 
 #include <QPainter>
@@ -32,12 +34,20 @@ void DisplaySyncChoiceTest::desktopGetsItsWait()
 {
     const QByteArray expected = qgetenv("EXPECT_FRAME_SYNC");
     QVERIFY2(expected == "1" || expected == "0", "EXPECT_FRAME_SYNC must be 1 or 0");
+    const QByteArray unseen = qgetenv("EXPECT_SHOWN_UNSEEN");
+    QVERIFY2(unseen == "1" || unseen == "0", "EXPECT_SHOWN_UNSEEN must be 1 or 0");
     Painted widget;
     widget.resize(200, 200);
     // Made before the window is mapped, as the surface makes it.
     const std::unique_ptr<DisplaySync> sync = MakeDisplaySync(widget);
     widget.show();
     QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    // At least six frames at 60 Hz: the compositor's next frame, or the one
+    // after, even on a loaded machine.
+    if (unseen == "1")
+        QCOMPARE_GE(sync->ShownWithin(), 100u);
+    else
+        QCOMPARE(sync->ShownWithin(), 0u);
     for (int i = 0; i < 3; ++i) {
         sync->BeforeRepaint();
         widget.repaint();

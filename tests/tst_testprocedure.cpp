@@ -342,29 +342,37 @@ void TestProcedureTest::pressOnDiscStillShown_data()
     QTest::addColumn<int>("made");       // ms after the onset; -1 untold
     QTest::addColumn<int>("stored");     // Results[0]; -1 nothing
     QTest::addColumn<bool>("premature");
-    // Every clear is on the screen 14 ms after it began, as at 60 Hz.
+    QTest::addColumn<int>("unseen"); // the surface's ShownWithin
+    // Every clear is on the screen 14 ms after it began, as at 60 Hz; or it
+    // returns then, and a compositor shows it unseen up to `unseen` later.
     QTest::newRow("miss, made as the tick came")
-        << Simple << 0.f << -1 << true << 500 << 500 << false;
+        << Simple << 0.f << -1 << true << 500 << 500 << false << 0;
     QTest::newRow("miss, made before the clear showed")
-        << Simple << 0.f << -1 << true << 507 << 500 << false;
+        << Simple << 0.f << -1 << true << 507 << 500 << false << 0;
     QTest::newRow("miss, made as the clear showed")
-        << Simple << 0.f << -1 << true << 514 << 500 << false;
+        << Simple << 0.f << -1 << true << 514 << 500 << false << 0;
     QTest::newRow("miss, made after the clear showed")
-        << Simple << 0.f << -1 << true << 515 << 500 << true;
+        << Simple << 0.f << -1 << true << 515 << 500 << true << 0;
     QTest::newRow("miss, press time untold, read as the clear showed")
-        << Simple << 0.f << -1 << true << -1 << 500 << false;
+        << Simple << 0.f << -1 << true << -1 << 500 << false << 0;
     QTest::newRow("yellow miss, made before the clear showed")
-        << Discrimination << YellowDraw << -1 << true << 507 << 500 << false;
+        << Discrimination << YellowDraw << -1 << true << 507 << 500 << false << 0;
     QTest::newRow("red let pass, made before the clear showed")
-        << Discrimination << RedDraw << -1 << true << 507 << -1 << false;
+        << Discrimination << RedDraw << -1 << true << 507 << -1 << false << 0;
     QTest::newRow("made after the window, handled before its tick")
-        << Simple << 0.f << -1 << false << 503 << 500 << false;
+        << Simple << 0.f << -1 << false << 503 << 500 << false << 0;
     QTest::newRow("red, made after the window, handled before its tick")
-        << Discrimination << RedDraw << -1 << false << 503 << -1 << false;
+        << Discrimination << RedDraw << -1 << false << 503 << -1 << false << 0;
     QTest::newRow("answered, again before the clear showed")
-        << Simple << 0.f << 230 << true << 240 << 230 << false;
+        << Simple << 0.f << 230 << true << 240 << 230 << false << 0;
     QTest::newRow("answered, again after the clear showed")
-        << Simple << 0.f << 230 << true << 245 << 230 << true;
+        << Simple << 0.f << 230 << true << 245 << 230 << true << 0;
+    QTest::newRow("shown unseen: miss, made within the bound after the clear's return")
+        << Simple << 0.f << -1 << true << 554 << 500 << false << 40;
+    QTest::newRow("shown unseen: miss, made after the bound")
+        << Simple << 0.f << -1 << true << 555 << 500 << true << 40;
+    QTest::newRow("shown unseen: answered, again within the bound")
+        << Simple << 0.f << 230 << true << 284 << 230 << false << 40;
 }
 
 void TestProcedureTest::pressOnDiscStillShown()
@@ -376,7 +384,9 @@ void TestProcedureTest::pressOnDiscStillShown()
     QFETCH(int, made);
     QFETCH(int, stored);
     QFETCH(bool, premature);
+    QFETCH(int, unseen);
     FakePlatform p;
+    p.surface.shownWithin = static_cast<unsigned>(unseen);
     ScriptFirstDisc(p, button, colourDraw);
     p.test.State.Results.fill(7);
     StartAndWaitForDisc(p, button);

@@ -30,6 +30,10 @@ bool IsShown(std::uint32_t p)
 {
     return p != Black;
 }
+bool IsNoDisc(std::uint32_t p)
+{
+    return !IsDisc(p);
+}
 
 std::string Hex(std::uint32_t p)
 {
@@ -60,6 +64,17 @@ std::vector<double> PlanDelays(int test, bool edges)
             planned.insert(planned.begin() + 3 + static_cast<std::ptrdiff_t>(4 * i),
                            late[i] + fraction(random) / 4);
     }
+    return planned;
+}
+
+std::vector<double> PlanLateDelays(int test)
+{
+    std::vector<double> planned;
+    planned.reserve(zappomat::TrialCount);
+    for (int i = 0; i < zappomat::TrialCount; ++i)
+        planned.push_back(485 + 30.0 * i / (zappomat::TrialCount - 1));
+    std::mt19937 random(static_cast<unsigned>(2000 + test));
+    std::shuffle(planned.begin(), planned.end(), random);
     return planned;
 }
 
@@ -146,16 +161,21 @@ Robot::Closing Robot::Answer(const Look &on, double appearance, double delay,
     if (trace)
         std::fprintf(stderr, "[trace] %.3f press taken after %.3f\n", pressed, pressed - on.time);
     trials.push_back({pressed - on.time, false, delay, (appearance + press) / 2});
-    if (!WaitFor(IsBackground, pressed + 1000, off, out))
+    if (!WaitFor(IsNoDisc, pressed + 1000, off, out))
         throw std::runtime_error("the disc stayed after a press; the centre shows "
                                  + Hex(off.pixel));
+    // A message may come over the disc in the frame that clears it; the
+    // next look for a disc finds it and hands it to AnswerMessage.
+    const bool cleared = IsBackground(off.pixel);
+    trials.back().cleared = cleared;
     if (delay >= zappomat::ResponseWindow) {
         // The window had closed: the disc goes with the program's clear,
         // press or not.
         trials.back().afterWindow = true;
         out.latePresses += 1;
-        out.responseWindow.push_back(off.time - on.time);
-    } else {
+        if (cleared)
+            out.responseWindow.push_back(off.time - on.time);
+    } else if (cleared) {
         out.clearAfterPress.push_back(off.time - pressed);
     }
     if (trace)
@@ -174,10 +194,14 @@ Robot::Closing Robot::AnswerMessage(std::vector<Trial> &trials, Samples &out)
     t.missed = true;
     t.sentMs = t.trueMs;
     t.trueMs = zappomat::MissValue;
-    if (t.afterWindow)
-        out.lateFalseReactions += 1; // the disc was on the screen as it was pressed
-    else
-        out.clearAfterPress.pop_back(); // that was the program's own end of the window
+    // The disc was on the screen as it was pressed: after the window's end
+    // by the bench's count, or by the program's own.
+    out.lateFalseReactions += 1;
+    if (!t.afterWindow) {
+        out.latePresses += 1;
+        if (t.cleared)
+            out.clearAfterPress.pop_back(); // that was the program's own end of the window
+    }
     if (trace)
         std::fprintf(stderr, "[trace] %.3f the press at %.3f came after the program's window\n",
                      Now(), t.sentMs);

@@ -21,8 +21,10 @@ struct Samples {
     std::vector<double> foreperiodAfterMiss;  // the same from the missed disc's disappearance
     int uncertainForeperiods = 0;             // left out like uncertain trials
     std::vector<double> responseWindow;       // unanswered disc, appearance to disappearance
-    int latePresses = 0;        // sent after the window's end, the disc still on the screen
-    int lateFalseReactions = 0; // of those, the ones the program called premature
+    // Sent after the window's end, by the bench's count or the program's,
+    // the disc still on the screen.
+    int latePresses = 0;
+    int lateFalseReactions = 0;          // of those, the ones the program called premature
     std::vector<double> clearAfterPress; // press to the disc's disappearance
     Histogram probeGap;                  // between two looks at the disc's centre
     std::vector<double> pressSpread;     // how well each press's moment is known
@@ -53,6 +55,8 @@ private:
         // Sent after the 500 ms window, with the disc still on the screen:
         // the program is to keep its miss and say nothing.
         bool afterWindow = false;
+        // The disc went black after the press, rather than under a message.
+        bool cleared = true;
     };
 
     // How a trial ended: when, how well the bench knows it (ms), and whether a press did it.
@@ -97,5 +101,8 @@ private:
 // fraction of a millisecond, so that presses fall at all phases of the
 // program's millisecond ticks.
 std::vector<double> PlanDelays(int test, bool edges);
+// Every press of a simple test 485 to 515 ms after its disc came, where a
+// disc still on the screen and one gone lie a frame or less apart.
+std::vector<double> PlanLateDelays(int test);
 
 } // namespace bench

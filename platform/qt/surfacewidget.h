@@ -41,6 +41,7 @@ public:
     void ClearSurface() override;
     void DrawLine(double x1, double y1, double x2, double y2, Rgb colour) override;
     void DrawDisc(double cx, double cy, double radius) override;
+    unsigned ShownWithin() const override { return display->ShownWithin(); }
 
     // While a press is handled: the moment it was made, where its event
     // tells it on the tick counter's clock.

@@ -39,6 +39,9 @@ public:
     // all, so that it tells when the press was made, against a disc's
     // moments, even where the reading measures the reaction better.
     virtual bool PressTimesOnTickClock() const { return PressesCarryTheirTime(); }
+    // At most how many milliseconds after WaitUntilShown returns without a
+    // moment the repaint may still be on its way to the screen.
+    virtual unsigned ShownWithin() const { return 0; }
 };
 
 } // namespace zappomat

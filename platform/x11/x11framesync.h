@@ -13,12 +13,7 @@ namespace zappomat {
 // Whether the screen is composited by a window manager that reports when
 // it drew a client's frame: a compositing manager owns _NET_WM_CM_S<n>,
 // a live window manager lists _NET_WM_FRAME_DRAWN in _NET_SUPPORTED (as
-// mutter does; xfwm4 and picom do not), and the server has SYNC. Not on
-// Xwayland: there mutter (GNOME's Wayland session) answers with a frame it
-// composited before Xwayland handed it the new pixels, which showed a frame
-// later, and holding Xwayland's commits for the frame counter cost a frame
-// more: results came out 17.7 ms too long, against 10.8 ms with the round
-// trip, and the disc showed for 489 ms of its 500.
+// mutter does; xfwm4 and picom do not), and the server has SYNC.
 bool WindowManagerReportsFrames(xcb_connection_t *connection);
 
 // The extended frame-sync protocol: the window's second frame counter is

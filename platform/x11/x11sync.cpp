@@ -8,7 +8,9 @@ namespace {
 
 class X11RoundTrip : public DisplaySync {
 public:
-    explicit X11RoundTrip(xcb_connection_t *connection) : connection(connection) {}
+    X11RoundTrip(xcb_connection_t *connection, unsigned shownWithin)
+        : connection(connection), shownWithin(shownWithin)
+    {}
 
     std::optional<std::uint32_t> WaitUntilShown() override
     {
@@ -20,16 +22,18 @@ public:
     bool PressesCarryTheirTime() const override { return false; }
     // The server's milliseconds are the monotonic clock's.
     bool PressTimesOnTickClock() const override { return true; }
+    unsigned ShownWithin() const override { return shownWithin; }
 
 private:
     xcb_connection_t *connection;
+    unsigned shownWithin;
 };
 
 } // namespace
 
-std::unique_ptr<DisplaySync> MakeX11RoundTrip(xcb_connection_t *connection)
+std::unique_ptr<DisplaySync> MakeX11RoundTrip(xcb_connection_t *connection, unsigned shownWithin)
 {
-    return std::make_unique<X11RoundTrip>(connection);
+    return std::make_unique<X11RoundTrip>(connection, shownWithin);
 }
 
 } // namespace zappomat

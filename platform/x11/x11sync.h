@@ -18,6 +18,8 @@ namespace zappomat {
 // next frame, and the X side cannot tell when: the Present extension's frame counter there steps on
 // a timer of XWayland's own, not on the compositor's frames, so its notice came 10 to 25 ms after
 // the repaint even where the frame was shown within 1 ms.
-std::unique_ptr<DisplaySync> MakeX11RoundTrip(xcb_connection_t *connection);
+// shownWithin: the DisplaySync's, the longest a compositor between takes.
+std::unique_ptr<DisplaySync> MakeX11RoundTrip(xcb_connection_t *connection,
+                                              unsigned shownWithin = 0);
 
 } // namespace zappomat

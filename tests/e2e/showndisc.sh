@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A simple test through the bench's robot, which watches the disc on the
-# screen and presses 495 to 515 ms after it came: no press that it made
-# while it saw the disc may bring a false reaction's message.
+# screen and presses 485 to 515 ms after it came, each time it still sees
+# it: no press that it made while it saw the disc may bring a false
+# reaction's message.
 #
 # Usage: showndisc.sh BUILD_DIR PROGRAM WORKDIR DESK [COMPOSITOR]
 set -euo pipefail
@@ -11,6 +12,7 @@ rm -rf "$work"
 mkdir -p "$work"
 results=$work/results
 args=(--desk "$desk" --program "$program" --label program --simple 1 --discrimination 0
+      --late-presses
       --load 0 --startup-runs 0 --idle-seconds 0 --results "$results")
 if [ -n "$compositor" ]; then
     bash "$here/bench/rig.sh" "$build" --compositor "$compositor" "${args[@]}" >"$work/out" 2>"$work/err"

@@ -50,6 +50,8 @@ public:
             WhileDrawing();
     }
 
+    unsigned ShownWithin() const override { return shownWithin; }
+
     bool DiscShowing() const { return !discs.empty(); }
 
     // Design client area in twips, with a frame around it.
@@ -60,6 +62,7 @@ public:
     Rgb fill = Red;
     RasterMode mode = RasterMode::CopyPen;
     int clears = 0;
+    unsigned shownWithin = 0;
     std::vector<Line> lines;
     std::vector<Disc> discs;
     // Runs before DrawDisc returns, e.g. to let the wait for the display pass.
