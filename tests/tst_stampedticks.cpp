@@ -54,6 +54,9 @@ private slots:
     void pressBetweenOnsetAndItsReading();
     // A stamp serves one reading only.
     void stampServesTheNextReadingOnly();
+    // A coarse press stamp against the same clock read as a clear showed.
+    void madeByClear_data();
+    void madeByClear();
 };
 
 void StampedTicksTest::stampedReading_data()
@@ -155,6 +158,29 @@ void StampedTicksTest::stampServesTheNextReadingOnly()
     ticks.Stamp(clock.timeGetTime() - 4);
     ticks.Unstamp();
     QCOMPARE(ticks.timeGetTime(), clock.timeGetTime());
+}
+
+void StampedTicksTest::madeByClear_data()
+{
+    QTest::addColumn<quint32>("press");
+    QTest::addColumn<quint32>("clear");
+    QTest::addColumn<bool>("madeByIt");
+    QTest::newRow("stamped before") << 10'000u << 10'016u << true;
+    QTest::newRow("the same tick: perhaps before") << 10'016u << 10'016u << true;
+    QTest::newRow("stamped after") << 10'017u << 10'016u << false;
+    QTest::newRow("waited a second") << 9'016u << 10'016u << true;
+    QTest::newRow("older: no press of this clear's") << 9'015u << 10'016u << false;
+    QTest::newRow("across the wrap") << 0xFFFF'FFF0u << 5u << true;
+    QTest::newRow("after, across the wrap") << 5u << 0xFFFF'FFF0u << false;
+}
+
+void StampedTicksTest::madeByClear()
+{
+    QFETCH(quint32, press);
+    QFETCH(quint32, clear);
+    QFETCH(bool, madeByIt);
+    constexpr std::uint32_t shown = 123'456;
+    QCOMPARE(MadeByClear(press, clear, shown), madeByIt ? std::optional(shown) : std::nullopt);
 }
 
 QTEST_GUILESS_MAIN(StampedTicksTest)

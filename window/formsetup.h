@@ -45,8 +45,14 @@ template <class Form> void SetUpForm(Form &form, PressRouting &presses)
     form.Timer2.OnTick = [&form] { form.Test.OnResponseWindowTimer(); };
     form.Label1.OnPress = [&presses](std::int16_t button) { presses.Label1Press(button); };
     form.Label2.OnPress = PressRouting::Label2Press;
-    form.OnPress = [&presses](std::int16_t button) { presses.WindowPress(button); };
-    form.OnSecondPress = [&presses](std::int16_t button) { presses.SecondPress(button); };
+    // The window's presses carry the moment they were made, to tell a press
+    // on a disc still on the screen from one after it.
+    form.OnPress = [&form, &presses](std::int16_t button) {
+        presses.WindowPress(button, form.PressMade());
+    };
+    form.OnSecondPress = [&form, &presses](std::int16_t button) {
+        presses.SecondPress(button, form.PressMade());
+    };
     form.OnResize = [&form] { form.LayOutControls(); };
 }
 

@@ -246,7 +246,7 @@ void SurfaceWidget::Press(const QMouseEvent &event)
     // The press's reading is the moment the input system stamped on it,
     // however long it then waited in the queues, where that measured better.
     const auto stamp = static_cast<std::uint32_t>(event.timestamp());
-    pressMade = display->PressTimesOnTickClock() ? Stamps().MadeAt(stamp) : std::nullopt;
+    SetPressMade(display->PressTimesOnTickClock() ? Stamps().MadeAt(stamp) : std::nullopt);
     if (display->PressesCarryTheirTime())
         Stamps().Stamp(stamp);
     else
@@ -254,7 +254,7 @@ void SurfaceWidget::Press(const QMouseEvent &event)
     if (handler)
         handler(ButtonCode(event.button()));
     Stamps().Unstamp();
-    pressMade.reset();
+    SetPressMade(std::nullopt);
 }
 
 } // namespace zappomat

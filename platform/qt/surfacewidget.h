@@ -43,9 +43,6 @@ public:
     void DrawDisc(double cx, double cy, double radius) override;
     unsigned ShownWithin() const override { return display->ShownWithin(); }
 
-    // While a press is handled: the moment it was made, where its event
-    // tells it on the tick counter's clock.
-    std::optional<std::uint32_t> PressMade() const { return pressMade; }
     // Which presses are the second of a habitual double click, for this
     // window's controls.
     const DoubleClickRule &DoubleClicks() const { return doubleClicks; }
@@ -81,7 +78,6 @@ private:
     // all that a clear has to erase and repaint.
     QRect drawn;
     Rgb background = Black;
-    std::optional<std::uint32_t> pressMade;
     int discLifetime = 0;
     MomentTimer clearAhead;
     // A clear sent ahead, not yet waited for.

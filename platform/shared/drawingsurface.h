@@ -43,6 +43,9 @@ public:
     // counts from the disc's onset as its result does. A timer ignores a
     // moment older than its period, as a disc before the last one is.
     std::optional<std::uint32_t> ShownMoment() const { return shownMoment; }
+    // While a press is handled: the moment it was made, where its event
+    // tells it on the tick counter's clock, to hold against a disc's.
+    std::optional<std::uint32_t> PressMade() const { return pressMade; }
 
     // A mouse button code: 1 left, 2 right, 4 middle, higher for extra buttons.
     using PressHandler = std::function<void(std::int16_t button)>;
@@ -65,6 +68,7 @@ protected:
     StampedTickCounter &Stamps() { return ticks; }
     // Where the display reported the disc's repaint shown, that moment is
     // the next tick reading's and ShownMoment's; else neither has one.
+    void SetPressMade(std::optional<std::uint32_t> moment) { pressMade = moment; }
     void MarkShown(std::optional<std::uint32_t> moment)
     {
         shownMoment = moment;
@@ -78,6 +82,7 @@ private:
     std::unique_ptr<TickCounter> clock;
     StampedTickCounter ticks{*clock};
     std::optional<std::uint32_t> shownMoment;
+    std::optional<std::uint32_t> pressMade;
     Rgb foreground = 0;
     Rgb fill = 0;
     int lineWidth = 1;

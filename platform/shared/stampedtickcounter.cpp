@@ -10,6 +10,14 @@ std::uint32_t StampedReading(std::uint32_t stamp, std::uint32_t now,
     return WithinSpan(stamp, last.value_or(now - MaxStampAge), now) ? stamp : now;
 }
 
+std::optional<std::uint32_t> MadeByClear(std::uint32_t pressStamp, std::uint32_t clearStamp,
+                                         std::uint32_t clearShown)
+{
+    if (WithinSpan(pressStamp, clearStamp - MaxStampAge, clearStamp))
+        return clearShown;
+    return std::nullopt;
+}
+
 std::optional<std::uint32_t> StampedTickCounter::MadeAt(std::uint32_t stamp)
 {
     const std::uint32_t now = clock.timeGetTime();

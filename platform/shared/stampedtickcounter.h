@@ -20,6 +20,15 @@ inline constexpr std::uint32_t MaxStampAge = 1000;
 std::uint32_t StampedReading(std::uint32_t stamp, std::uint32_t now,
                              std::optional<std::uint32_t> last);
 
+// A press stamped on a coarse clock only (Windows' message time steps with
+// the system's 15.6 ms tick), against the same clock read right after a
+// clear was shown at `clearShown` on the tick counter's clock: stamped no
+// later, the press was made by then, perhaps on the disc still shown, and
+// is taken as made at `clearShown`. A later stamp, or one more than
+// MaxStampAge earlier (no press waits that long), tells nothing.
+std::optional<std::uint32_t> MadeByClear(std::uint32_t pressStamp, std::uint32_t clearStamp,
+                                         std::uint32_t clearShown);
+
 // The tick counter as the window's handlers read it. An event that
 // carries its own moment (a press's input event time, a frame's
 // presentation time) stamps the counter, and the next reading is that

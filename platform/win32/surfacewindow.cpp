@@ -148,6 +148,7 @@ void SurfaceWindow::ClearSurface()
     display->BeforeRepaint();
     Repaint(area);
     display->WaitUntilShown();
+    clearShown = ClearShown{static_cast<std::uint32_t>(GetTickCount()), Clock().timeGetTime()};
     drawn = RECT{0, 0, 0, 0};
 }
 
@@ -257,8 +258,13 @@ void SurfaceWindow::DpiChanged(UINT newDpi, const RECT &suggested)
 void SurfaceWindow::Press(std::int16_t button)
 {
     const PressHandler &handler = presses.SecondOfHabitual() ? OnSecondPress : OnPress;
+    // The message time is the system tick's, the clock GetTickCount reads.
+    const auto stamp = static_cast<std::uint32_t>(GetMessageTime());
+    SetPressMade(clearShown ? MadeByClear(stamp, clearShown->messageTime, clearShown->ticks)
+                            : std::nullopt);
     if (handler)
         handler(button);
+    SetPressMade(std::nullopt);
 }
 
 LRESULT SurfaceWindow::Handle(UINT message, WPARAM w, LPARAM l)

@@ -83,6 +83,14 @@ private:
     Rgb background = 0;
     std::unique_ptr<DisplaySync> display;
     HabitualPresses presses{Clock()};
+    // The last clear's end, on the message clock and the tick counter's: a
+    // press that waited in the queue through the clear's wait was made by
+    // then.
+    struct ClearShown {
+        std::uint32_t messageTime;
+        std::uint32_t ticks;
+    };
+    std::optional<ClearShown> clearShown;
 };
 
 } // namespace zappomat

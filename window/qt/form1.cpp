@@ -16,10 +16,6 @@ Form1::Form1()
     resize(static_cast<int>(design::ClientWidth / TwipsPerPixel),
            static_cast<int>(design::ClientHeight / TwipsPerPixel));
     SetUpForm(*this, presses);
-    // The window's presses carry the moment they were made, to tell a press
-    // on a disc still on the screen from one after it.
-    OnPress = [this](std::int16_t button) { presses.WindowPress(button, PressMade()); };
-    OnSecondPress = [this](std::int16_t button) { presses.SecondPress(button, PressMade()); };
     // An unanswered disc goes when its window closes: 500 ms on the screen.
     SetDiscLifetime(ResponseWindow);
 
