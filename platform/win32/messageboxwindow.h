@@ -13,7 +13,8 @@ namespace zappomat {
 // its close button and the window manager's close request; but closing
 // must end the program in every state. So the owner is enabled again as
 // soon as the box shows, and Open() tells the window's routing to keep
-// presses from the test meanwhile.
+// presses from the test meanwhile. The window is kept from being activated
+// while the box shows, so the keyboard stays the box's.
 class MessageBoxWindow : public MessageBox {
 public:
     explicit MessageBoxWindow(HWND owner) : owner(owner) {}

@@ -17,10 +17,10 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'
 
 import edgecases  # noqa: E402
 import scenarios  # noqa: E402
-from scenarios import (MAIN_TITLE, PREMATURE, QUIET, REACTION, STARTUP, TRIALS,  # noqa: E402
-                       YELLOW, Failure, check, step, wait_for)
+from scenarios import (ABORT, MAIN_TITLE, PREMATURE, QUIET, REACTION, STARTUP,  # noqa: E402
+                       TRIALS, YELLOW, Failure, check, step, wait_for)
 from winedesktop import SC_MINIMIZE, SC_RESTORE, DesktopReader  # noqa: E402
-from xscreen import BLACK, RED, Screen, find_windows  # noqa: E402
+from xscreen import BLACK, RED, Screen, find_windows, xdotool  # noqa: E402
 
 
 # The program takes a press that follows the one before it with the same
@@ -335,6 +335,37 @@ def check_disc(s, colour):
     step(f'disc {right - left + 1} x {bottom - top + 1} px at {s.dpi} dpi (radius {radius:.1f})')
 
 
+def scenario_messagekeys(s):
+    """The message box keeps the keyboard as a modal box does, though the
+    window stays enabled so that its close works: after a click on the
+    window, Return, Space and Escape each confirm it. The click is no
+    press: the premature messages count 1 and 2, then the abort."""
+    s.launch()
+    s.expect_start_screen('start screen', results=False)
+    s.press_start_text()
+    s.expect_labels('a test starts', False, False)
+    for text, key in zip([PREMATURE.format(1), PREMATURE.format(2), ABORT],
+                         ('Return', 'space', 'Escape')):
+        # Apart from the press before, and long before the first disc.
+        time.sleep(0.5)
+        s.press_centre()
+        s.expect_box(text)
+        time.sleep(0.5)
+        s.screen.press(s.left + 20, s.top + s.height - 20)
+        time.sleep(0.3)
+        code, out = xdotool('key', key)
+        if code != 0:
+            raise RuntimeError(f'xdotool key {key} failed: {out}')
+
+        def gone():
+            boxes = s.reader.message_boxes()
+            return not boxes, boxes
+        wait_for(f'{key} to confirm the box after a click on the window', gone, REACTION)
+        step(f'"{text}": confirmed with {key} after a click on the window')
+    s.expect_start_screen('after the abort: the start text', results=False)
+    s.stop()
+
+
 SCENARIOS = {'start': scenario_start, 'discrimination': scenario_discrimination,
              'bursts': scenario_bursts, 'sizes': scenario_sizes, 'minimise': scenario_minimise,
              # The Linux scenarios and edge cases, as they are.
@@ -342,7 +373,8 @@ SCENARIOS = {'start': scenario_start, 'discrimination': scenario_discrimination,
              'buttons': scenarios.scenario_buttons, 'close': scenarios.scenario_close,
              'doubleclick': edgecases.scenario_doubleclick,
              'arguments': edgecases.scenario_arguments,
-             'messagedisc': edgecases.scenario_messagedisc}
+             'messagedisc': edgecases.scenario_messagedisc,
+             'messagekeys': scenario_messagekeys}
 
 
 def main():
