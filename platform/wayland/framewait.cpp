@@ -72,12 +72,15 @@ void FrameWait::Begin(bool feedback)
     began = now;
 }
 
-void FrameWait::Presented(const timespec &when)
+std::optional<std::int64_t> FrameWait::Presented(const timespec &when)
 {
     answers = Answers::Yes;
     feedbackDue = false;
     reports.presented = when;
     reports.offset = offsetOf(reports.clock);
+    if (!reports.offset)
+        return std::nullopt;
+    return MonotonicMicros(Shifted(when, *reports.offset));
 }
 
 void FrameWait::Discarded()

@@ -81,8 +81,9 @@ public:
     // Reports; those that come after their wait has ended tell only whether
     // the compositor answers feedback at all. The presented moment's offset
     // to the tick counter's clock is read as it comes, while both clocks
-    // are near that moment.
-    void Presented(const timespec &when);
+    // are near that moment; Presented returns the moment on that clock, in
+    // microseconds, where the offset could be read.
+    std::optional<std::int64_t> Presented(const timespec &when);
     void Discarded();
     void Callback(std::uint32_t milliseconds);
 

@@ -171,11 +171,10 @@ void WaylandPresentation::OnPresented(void *data, Feedback *, std::uint32_t seco
     when.tv_sec = static_cast<time_t>((static_cast<std::uint64_t>(secondsHigh) << 32u)
                                       | secondsLow);
     when.tv_nsec = static_cast<long>(nanoseconds);
-    self->wait.Presented(when);
-    // For the frame plan: where the compositor's frames lie on the
+    // For the frame plan too: where the compositor's frames lie on the
     // monotonic clock, and their pace.
-    if (const std::optional<std::int64_t> offset = MonotonicOffset(self->clock))
-        self->presentedMicros = MonotonicMicros(Shifted(when, *offset));
+    if (const std::optional<std::int64_t> micros = self->wait.Presented(when))
+        self->presentedMicros = micros;
     self->reportedRefresh = refresh / 1000;
 }
 
