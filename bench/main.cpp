@@ -83,8 +83,12 @@ Rect AwaitWindow(Desk &desk, pid_t pid)
     for (const double deadline = Now() + 20000;;) {
         if (const auto window = desk.WindowOf(pid))
             return *window;
-        if (Now() > deadline || !Running(pid))
-            throw std::runtime_error("the program showed no window");
+        if (!Running(pid))
+            throw std::runtime_error("the program ended (" + EndOf(pid)
+                                     + ") before it showed a window");
+        if (Now() > deadline)
+            throw std::runtime_error("the program showed no window in 20 s; the desk shows: "
+                                     + desk.WindowsSeen());
         Nap(10000);
     }
 }

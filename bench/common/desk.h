@@ -31,6 +31,8 @@ public:
     virtual std::map<std::string, std::string> ProgramEnvironment() const = 0;
     // The window of process `pid` once it is on screen; nothing yet if not.
     virtual std::optional<Rect> WindowOf(pid_t pid) = 0;
+    // The windows the desk knows, for a report of one not found.
+    virtual std::string WindowsSeen() { return "(no list)"; }
     // Starts `path` and returns its pid and the time from exec to its
     // first painted frame (ms).
     virtual std::pair<pid_t, double> StartTimed(const std::string &path) = 0;

@@ -145,10 +145,37 @@ long PeakResidentKiB(pid_t pid)
     return StatusField("/proc/" + std::to_string(pid) + "/status", "VmHWM");
 }
 
+namespace {
+
+// How each reaped child ended, for EndOf.
+std::map<pid_t, int> &Ends()
+{
+    static std::map<pid_t, int> ends;
+    return ends;
+}
+
+} // namespace
+
 bool Running(pid_t pid)
 {
     int status = 0;
-    return waitpid(pid, &status, WNOHANG) == 0;
+    const pid_t reaped = waitpid(pid, &status, WNOHANG);
+    if (reaped == pid)
+        Ends()[pid] = status;
+    return reaped == 0;
+}
+
+std::string EndOf(pid_t pid)
+{
+    const auto end = Ends().find(pid);
+    if (end == Ends().end())
+        return "";
+    const int status = end->second;
+    if (WIFEXITED(status))
+        return "status " + std::to_string(WEXITSTATUS(status));
+    if (WIFSIGNALED(status))
+        return "signal " + std::to_string(WTERMSIG(status));
+    return "wait status " + std::to_string(status);
 }
 
 long ContextSwitches(pid_t pid)

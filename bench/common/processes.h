@@ -25,6 +25,9 @@ void Stop(pid_t pid);
 long PeakResidentKiB(pid_t pid);
 
 bool Running(pid_t pid);
+// Once Running has found the child gone: how it ended, e.g. "status 1" or
+// "signal 11"; empty while it runs.
+std::string EndOf(pid_t pid);
 
 // Context switches, voluntary and not, of all the process's threads.
 long ContextSwitches(pid_t pid);

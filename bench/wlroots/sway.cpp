@@ -27,6 +27,7 @@ public:
     }
 
     std::optional<Rect> WindowOf(pid_t pid) override { return SwayWindowOf(pid); }
+    std::string WindowsSeen() override { return SwayWindows(); }
 
     // The first frame the compositor presented with anything but the black
     // background on the output, the pointer's image left out: sway gives

@@ -45,7 +45,27 @@ std::optional<Rect> Find(const QJsonObject &node, pid_t pid)
     return std::nullopt;
 }
 
+void List(const QJsonObject &node, std::string &out)
+{
+    if (node.contains(QStringLiteral("pid"))) {
+        out += "[pid " + std::to_string(node.value(QStringLiteral("pid")).toInt()) + " "
+               + node.value(QStringLiteral("shell")).toString().toStdString()
+               + (node.value(QStringLiteral("visible")).toBool() ? " visible" : " hidden") + " '"
+               + node.value(QStringLiteral("name")).toString().toStdString() + "'] ";
+    }
+    for (const auto &key : {QStringLiteral("nodes"), QStringLiteral("floating_nodes")})
+        for (const QJsonValue child : node.value(key).toArray())
+            List(child.toObject(), out);
+}
+
 } // namespace
+
+std::string SwayWindows()
+{
+    std::string out;
+    List(Tree(), out);
+    return out.empty() ? "no window" : out;
+}
 
 Rect SwayLayout()
 {

@@ -3,6 +3,7 @@
 #include "screen.h"
 
 #include <optional>
+#include <string>
 #include <sys/types.h>
 
 namespace bench {
@@ -13,5 +14,7 @@ namespace bench {
 Rect SwayLayout();
 // The mapped window of process `pid`, in layout coordinates.
 std::optional<Rect> SwayWindowOf(pid_t pid);
+// Every window in the tree: its pid, shell, whether visible, and its name.
+std::string SwayWindows();
 
 } // namespace bench
