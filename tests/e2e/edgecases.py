@@ -113,7 +113,7 @@ def scenario_doubleclick(s):
                 no_box=True)
     # For contrast, a single press with no disc is still premature.
     s.wait_disc_gone('that disc goes unanswered')
-    s.press_centre()
+    s.press_after_disc()
     s.expect_box(PREMATURE.format(1))
     s.dismiss_box()
     s.stop()

@@ -40,6 +40,11 @@ STARTUP = 30     # program start and its registration with the screen reader bus
 NEXT_DISC = 15   # a disc follows 1.2 to 4.2 s after the previous trial closed
 REACTION = 10    # the screen's answer to a press or a close request
 QUIET = 5        # longer than the longest delay: no disc may come in this time
+# A press meant to find no disc comes this long after the disc went, as a
+# person's premature one does: under XWayland the program cannot see when
+# the compositor shows the clear, and a press within some frames after it
+# may have been made on the disc still shown, which is no false reaction.
+AFTER_DISC = 0.3
 BOX_CHECK = 0.25  # how often a watch for the next disc looks for a message box
 # Where the smoke's recorded times may lie against the robot's bounds, in
 # ms. None may lie more than LATE below the robot's low bound (press sent -
@@ -224,6 +229,11 @@ class Session:
     def press_centre(self, button=1):
         """Returns when the press was sent and taken, as the screen's press()."""
         return self.screen.press(self.left + self.width // 2, self.top + self.height // 2, button)
+
+    def press_after_disc(self):
+        """A press at the centre with no disc, some time after the last went."""
+        time.sleep(AFTER_DISC)
+        return self.press_centre()
 
     # The disc, read from the screen
 
@@ -426,12 +436,12 @@ def scenario_abort(s):
     # Had the press come too late it would be premature and open a message.
     s.wait_disc('the test goes on: the next disc, and no message box', no_box=True)
     s.wait_disc_gone('the unanswered disc goes after its response window')
-    s.press_centre()
+    s.press_after_disc()
     s.expect_box(PREMATURE.format(1))
     s.dismiss_box()
     s.wait_disc('the test goes on after OK: another disc', no_box=True)
     s.wait_disc_gone('that disc goes unanswered')
-    s.press_centre()
+    s.press_after_disc()
     s.expect_box(PREMATURE.format(2))
     s.dismiss_box()
     # OK restarted the 1.2 to 4.2 s delay, so this press comes before a disc.
