@@ -168,14 +168,18 @@ Robot::Closing Robot::Answer(const Look &on, double appearance, double delay,
     // next look for a disc finds it and hands it to AnswerMessage.
     const bool cleared = IsBackground(off.pixel);
     trials.back().cleared = cleared;
-    if (delay >= zappomat::ResponseWindow) {
+    // Where frames come with the moment they were shown, and come late (as
+    // mutter's screencast does), the clear may have been on the screen
+    // before the press although the robot had not seen it yet.
+    trials.back().goneBefore = off.presented && off.time <= pressed;
+    if (delay >= zappomat::ResponseWindow && !trials.back().goneBefore) {
         // The window had closed: the disc goes with the program's clear,
         // press or not.
         trials.back().afterWindow = true;
         out.latePresses += 1;
         if (cleared)
             out.responseWindow.push_back(off.time - on.time);
-    } else if (cleared) {
+    } else if (cleared && !trials.back().goneBefore) {
         out.clearAfterPress.push_back(off.time - pressed);
     }
     if (trace)
@@ -190,6 +194,18 @@ Robot::Closing Robot::AnswerMessage(std::vector<Trial> &trials, Samples &out)
     if (!reader.PressButton(QStringLiteral("OK"), 5000))
         throw std::runtime_error("the program's message has no OK button on the accessibility bus");
     Trial &t = trials.back();
+    if (t.goneBefore) {
+        // A press with no disc, rightly premature: no trial of its own.
+        t.missed = true;
+        t.trueMs = zappomat::MissValue;
+        out.checks.push_back("press planned at " + Fixed(t.planned, 2)
+                             + " ms: the disc was gone before it, though the robot saw that "
+                               "only later; a premature-press message");
+        Look off{};
+        if (!WaitFor(IsBackground, Now() + 5000, off, out))
+            throw std::runtime_error("the program's message stayed");
+        return {std::max(off.time, Now()), 1e9, false};
+    }
     t.late = true;
     t.missed = true;
     t.sentMs = t.trueMs;
@@ -266,6 +282,36 @@ void Robot::RunTest(bool discrimination, const std::vector<double> &planned, Sam
     Compare(trials, out);
 }
 
+// The line for a trial that tells no recording error: a press that came
+// too late for the program or the disc, or a miss; false for any other.
+bool Robot::TellEdge(const Trial &t, int r, std::vector<std::string> &checks)
+{
+    if (t.goneBefore)
+        return true; // told as the message came
+    if (t.late) {
+        checks.push_back("press planned at " + Fixed(t.planned, 2) + " ms: sent at "
+                         + Fixed(t.sentMs, 2)
+                         + " after the first frame with the disc, but it reached the "
+                           "program after its 500 ms had run out: recorded "
+                         + std::to_string(r) + " and a premature-press message");
+        return true;
+    }
+    if (t.afterWindow) {
+        checks.push_back("press planned at " + Fixed(t.planned, 2) + " ms: sent at "
+                         + Fixed(t.trueMs, 2)
+                         + " with the disc on the screen, after the window; recorded "
+                         + std::to_string(r) + ", no message");
+        return true;
+    }
+    if (!t.missed)
+        return false;
+    if (t.planned > 500)
+        checks.push_back("press planned at " + Fixed(t.planned, 2)
+                         + " ms: none sent, the disc went; recorded " + std::to_string(r)
+                         + (r == zappomat::MissValue ? " (a miss)" : " (NOT a miss)"));
+    return true;
+}
+
 // The result text lists the results sorted, so which value belongs to
 // which trial is unknown. Trials sorted by their true time (a miss counts
 // 500) take the sorted values in order. Where errors vary less than the
@@ -291,29 +337,8 @@ void Robot::Compare(const std::vector<Trial> &trials, Samples &out)
     for (std::size_t i = 0; i < own.size(); ++i) {
         const Trial &t = own[i];
         const int r = values[i];
-        if (t.late) {
-            out.checks.push_back("press planned at " + Fixed(t.planned, 2) + " ms: sent at "
-                                 + Fixed(t.sentMs, 2)
-                                 + " after the first frame with the disc, but it reached the "
-                                   "program after its 500 ms had run out: recorded "
-                                 + std::to_string(r) + " and a premature-press message");
+        if (TellEdge(t, r, out.checks))
             continue;
-        }
-        if (t.afterWindow) {
-            out.checks.push_back("press planned at " + Fixed(t.planned, 2) + " ms: sent at "
-                                 + Fixed(t.trueMs, 2)
-                                 + " with the disc on the screen, after the window; recorded "
-                                 + std::to_string(r) + ", no message");
-            continue;
-        }
-        if (t.missed) {
-            if (t.planned > 500)
-                out.checks.push_back("press planned at " + Fixed(t.planned, 2)
-                                     + " ms: none sent, the disc went; recorded "
-                                     + std::to_string(r)
-                                     + (r == zappomat::MissValue ? " (a miss)" : " (NOT a miss)"));
-            continue;
-        }
         const double error = r - t.trueMs;
         if (trace)
             std::fprintf(stderr, "[trace] planned %.1f true %.3f ±%.3f recorded %d error %+.3f\n",

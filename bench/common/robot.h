@@ -57,7 +57,11 @@ private:
         bool afterWindow = false;
         // The disc went black after the press, rather than under a message.
         bool cleared = true;
+        // The frame without the disc was shown before the press was made.
+        bool goneBefore = false;
     };
+
+    static bool TellEdge(const Trial &t, int recorded, std::vector<std::string> &checks);
 
     // How a trial ended: when, how well the bench knows it (ms), and whether a press did it.
     struct Closing {
