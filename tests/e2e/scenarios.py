@@ -366,12 +366,22 @@ class Session:
     def check_bars(self, label1, label2):
         """25 white 5 px bars of 333 px on Label2's top edge, centred at
         (0.5 + i) / 26 of the outer width; the rest of the chart area black."""
-        image = self.screen.grab(self.left, self.top, self.width, self.height)
-        try:
-            self._check_chart(image, label1, label2)
-        except Failure as f:
-            f.image = image
-            raise
+        # The result text may reach the screen reader before the chart's
+        # pixels reach the screen (under Wine a paint goes out once the
+        # thread next waits for messages): the chart is looked for until
+        # it is there.
+        deadline = time.monotonic() + REACTION
+        while True:
+            image = self.screen.grab(self.left, self.top, self.width, self.height)
+            try:
+                self._check_chart(image, label1, label2)
+                return
+            except Failure as f:
+                if time.monotonic() < deadline:
+                    time.sleep(0.1)
+                    continue
+                f.image = image
+                raise
 
     def _check_chart(self, image, label1, label2):
         top = label1.extents[1] + label1.extents[3] - self.top   # below the start text

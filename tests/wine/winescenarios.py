@@ -153,10 +153,13 @@ def text_lines(s, label):
 
 
 def expect_left_aligned_text(s, label, what, min_lines=1):
-    lines = text_lines(s, label)
-    if len(lines) < min_lines or any(left > 4 * s.scale for left in lines):
-        raise Failure(f'{what}: lines of text that begin at the left edge',
-                      f'{min_lines} or more lines, each from x <= {4 * s.scale:g} px', lines)
+    # The caption reaches the screen reader before its pixels reach the
+    # screen, which Wine sends once the program's thread next waits.
+    def aligned():
+        lines = text_lines(s, label)
+        return len(lines) >= min_lines and all(left <= 4 * s.scale for left in lines), lines
+    lines = wait_for(f'{what}: {min_lines} or more lines of text, each from x <= '
+                     f'{4 * s.scale:g} px', aligned, REACTION, 0.1)
     step(f'{what}: {len(lines)} lines of text from x {lines}, nothing below the label')
 
 
