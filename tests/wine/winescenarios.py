@@ -69,6 +69,25 @@ def discrimination_colours():
         yield YELLOW if next(draws) < 0.5 else RED
 
 
+def prefix_processes():
+    """The processes that run in this Wine prefix, with their state: what
+    a program that shows no window waits for."""
+    found = []
+    for pid in filter(str.isdigit, os.listdir('/proc')):
+        try:
+            with open(f'/proc/{pid}/environ', 'rb') as f:
+                environ = f.read().split(b'\0')
+            with open(f'/proc/{pid}/stat') as f:
+                state = f.read().rsplit(')', 1)[1].split()[0]
+            with open(f'/proc/{pid}/cmdline', 'rb') as f:
+                command = f.read().replace(b'\0', b' ').decode(errors='replace').strip()
+        except OSError:
+            continue
+        if f'WINEPREFIX={os.environ["WINEPREFIX"]}'.encode() in environ:
+            found.append(f'{pid} {state} {command}')
+    return found
+
+
 class WineSession(scenarios.Session):
     def __init__(self, program, reader, workdir, dpi):
         self.program, self.workdir, self.dpi = program, workdir, dpi
@@ -93,7 +112,11 @@ class WineSession(scenarios.Session):
             window = self.desktop.main_window(MAIN_TITLE)
             ids = self.screen.find_windows(MAIN_TITLE)
             return window is not None and len(ids) == 1, (window, ids)
-        self.win, ids = wait_for('the main window to show', shown, STARTUP, 0.1)
+        try:
+            self.win, ids = wait_for('the main window to show', shown, STARTUP, 0.1)
+        except Failure as f:
+            f.seen = (f.seen, 'processes of this prefix:', prefix_processes())
+            raise
         self.window = ids[0]
         self.left, self.top, self.width, self.height = self.win.client
         check('main window DPI', self.dpi, self.win.dpi)
@@ -302,8 +325,13 @@ def scenario_minimise(s):
     step('minimised while the disc showed')
     # A trial's end while minimised is a miss; then wait for the next to come.
     s.desktop.syscommand(s.win.hwnd, SC_RESTORE)
-    wait_for('the window to be restored',
-             lambda: (not s.desktop.main_window(MAIN_TITLE).iconic, 'still minimised'), REACTION)
+
+    # A minimised window lies at (-32000, -32000), and the restore may be
+    # seen between its style and its move.
+    def restored():
+        window = s.desktop.main_window(MAIN_TITLE)
+        return not window.iconic and min(window.client[:2]) >= 0, window
+    wait_for('the window to be restored on the screen', restored, REACTION)
     s.refresh_window()
     check('client area after restoring', (s.width, s.height), s.win.client[2:])
     s.expect_labels('the test goes on after restoring', False, False)
